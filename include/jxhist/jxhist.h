@@ -1,0 +1,9 @@
+#pragma once
+
+// JXHIST, the client library of the Zelto historical-data system. This header brings in all of it.
+
+#include "jxhist/bstr.h"
+#include "jxhist/com_ptr.h"
+#include "jxhist/implements.h"
+#include "jxhist/result.h"
+#include "jxhist/unknown.h"

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+
+namespace jxhist {
+
+/// The result of a call: negative for a failure, zero or positive for a success. The library's own
+/// codes have the facility 0xABC.
+using HRESULT = std::int32_t;
+
+constexpr bool Succeeded(HRESULT result) { return result >= 0; }
+constexpr bool Failed(HRESULT result) { return result < 0; }
+
+/// The result code with the given 32 bits.
+constexpr HRESULT MakeResult(std::uint32_t bits) { return static_cast<HRESULT>(bits); }
+
+// The standard codes.
+
+inline constexpr HRESULT S_OK = 0;
+/// The call worked, and its answer is "no".
+inline constexpr HRESULT S_FALSE = 1;
+inline constexpr HRESULT E_NOTIMPL = MakeResult(0x80004001);
+inline constexpr HRESULT E_NOINTERFACE = MakeResult(0x80004002);
+inline constexpr HRESULT E_POINTER = MakeResult(0x80004003);
+/// The operation was cancelled.
+inline constexpr HRESULT E_ABORT = MakeResult(0x80004004);
+inline constexpr HRESULT E_FAIL = MakeResult(0x80004005);
+/// The call came at the wrong time, such as before ZeltoTraceStartup.
+inline constexpr HRESULT E_UNEXPECTED = MakeResult(0x8000FFFF);
+inline constexpr HRESULT E_ACCESSDENIED = MakeResult(0x80070005);
+inline constexpr HRESULT E_OUTOFMEMORY = MakeResult(0x8007000E);
+inline constexpr HRESULT E_INVALIDARG = MakeResult(0x80070057);
+
+// Connections and requests.
+
+/// The trace did not open within the time-out.
+inline constexpr HRESULT ZELTO_E_TIMEOUT = MakeResult(0x8ABC0009);
+/// The connection is down. The call may be repeated once it is back.
+inline constexpr HRESULT ZELTO_E_DISCONNECTED = MakeResult(0x8ABC0010);
+/// No socket to the server could be created. The library tries again.
+inline constexpr HRESULT ZELTO_E_CONNECT_FAILED = MakeResult(0x8ABC0012);
+/// The object was turned away for now, as a second logger of a trace is. The library tries again.
+inline constexpr HRESULT ZELTO_E_ATTACH_FAILED = MakeResult(0x8ABC0018);
+/// The server's reply was malformed.
+inline constexpr HRESULT ZELTO_E_BAD_REPLY = MakeResult(0x8ABC0019);
+/// The server's reply lacked a field that the library needs.
+inline constexpr HRESULT ZELTO_E_INCOMPLETE_REPLY = MakeResult(0x8ABC001C);
+/// Too much waits to be sent. The item was not accepted.
+inline constexpr HRESULT ZELTO_E_QUEUE_FULL = MakeResult(0x8ABC001F);
+/// The database was opened for reading only.
+inline constexpr HRESULT ZELTO_E_READ_ONLY = MakeResult(0x8ABC0020);
+/// The server is too old for the operation.
+inline constexpr HRESULT ZELTO_E_NOT_SUPPORTED = MakeResult(0x8ABC0165);
+
+// Traces.
+
+/// The trace that a reader opened does not exist yet, and reads as empty.
+inline constexpr HRESULT ZELTO_S_NEW_TRACE = MakeResult(0x0ABC0015);
+/// The time stamp is zero once it is rounded down to the trace's resolution.
+inline constexpr HRESULT ZELTO_E_ZERO_TIME = MakeResult(0x8ABC0015);
+/// An event search found nothing.
+inline constexpr HRESULT ZELTO_E_READ_FAILED = MakeResult(0x8ABC0017);
+/// The range holds no further point.
+inline constexpr HRESULT ZELTO_E_NO_MORE_DATA = MakeResult(0x8ABC001B);
+/// A statistics query has no time at which its next interval could start.
+inline constexpr HRESULT ZELTO_E_NO_CURRENT_TIME = MakeResult(0x8ABC0140);
+
+// What is wrong with a trace name of the form \\computer\process\trace.
+
+inline constexpr HRESULT ZELTO_E_NAME_NO_COMPUTER = MakeResult(0x8ABC0022);
+inline constexpr HRESULT ZELTO_E_NAME_BAD_COMPUTER = MakeResult(0x8ABC0023);
+inline constexpr HRESULT ZELTO_E_NAME_NO_PROCESS_SEPARATOR = MakeResult(0x8ABC0024);
+inline constexpr HRESULT ZELTO_E_NAME_COMPUTER_ONLY = MakeResult(0x8ABC0025);
+inline constexpr HRESULT ZELTO_E_NAME_BAD_PROCESS = MakeResult(0x8ABC0026);
+inline constexpr HRESULT ZELTO_E_NAME_PROCESS_ONLY = MakeResult(0x8ABC0027);
+inline constexpr HRESULT ZELTO_E_NAME_TRAILING_TEXT = MakeResult(0x8ABC0028);
+inline constexpr HRESULT ZELTO_E_NAME_EMPTY_SEGMENT = MakeResult(0x8ABC0030);
+inline constexpr HRESULT ZELTO_E_NAME_NO_ROOT = MakeResult(0x8ABC0100);
+inline constexpr HRESULT ZELTO_E_NAME_EXTRA_BACKSLASH = MakeResult(0x8ABC0101);
+inline constexpr HRESULT ZELTO_E_NAME_DOUBLE_SEPARATOR = MakeResult(0x8ABC0102);
+inline constexpr HRESULT ZELTO_E_NAME_BAD_PREFIX = MakeResult(0x8ABC0103);
+inline constexpr HRESULT ZELTO_E_NAME_UNTERMINATED_QUOTE = MakeResult(0x8ABC0104);
+
+// The codes of the support library's exceptions.
+
+inline constexpr HRESULT RPX_E_OUT_OF_RANGE = MakeResult(0x8ABC7007);
+inline constexpr HRESULT RPX_E_INVALID_ARGUMENT = MakeResult(0x8ABC700F);
+inline constexpr HRESULT RPX_E_DESERIALIZATION = MakeResult(0x8ABC7014);
+inline constexpr HRESULT RPX_E_BUFFER_OVERFLOW = MakeResult(0x8ABC7017);
+/// ICU, which converts between narrow and wide text, is not installed.
+inline constexpr HRESULT RPX_E_LIBRARY_NOT_LOADED = MakeResult(0x8ABC7021);
+inline constexpr HRESULT RPX_E_INVALID_LOCALE = MakeResult(0x8ABC7024);
+
+}  // namespace jxhist
