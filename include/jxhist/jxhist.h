@@ -8,3 +8,4 @@
 #include "jxhist/implements.h"
 #include "jxhist/result.h"
 #include "jxhist/unknown.h"
+#include "jxhist/var_data.h"
