@@ -31,9 +31,9 @@ struct SystemTime {
 // A file time with its top bit set has no calendar form.
 std::optional<SystemTime> FileTimeToSystemTime(std::uint64_t file_time);
 
-// Adds the offset from UTC that the process's time zone had at that instant, so that the text of a
-// stored time does not depend on the season in which it is made. Fails unless both the time and the
-// result have a calendar form.
+// Adds the offset from UTC that the process's time zone has now, whatever the season of the time
+// itself, so that local times keep their order and their distances. Fails unless both the time and
+// the result have a calendar form.
 std::optional<std::uint64_t> FileTimeToLocalFileTime(std::uint64_t file_time);
 
 // The C library's record of `time`, with daylight saving marked as unknown.

@@ -23,7 +23,7 @@ enum class TimeMode : std::int32_t {
 // time. AbsTime::Minimum gives an empty text, as does a result of more than 511 bytes.
 //
 // Throws InvalidArgument for more than three digits, OutOfRange for a time outside the years 1601
-// to 9999, WinError if the user's formats cannot be read and LibraryNotLoaded without ICU.
+// to 9999, and LibraryNotLoaded without ICU.
 WString AbsTimeToString(AbsTime time, const char16_t* date_format, const char16_t* time_format,
                         std::uint32_t fractional_digits, TimeMode mode, bool time_first,
                         const char16_t* time_suffix);
