@@ -4,6 +4,8 @@
 #include <limits>
 #include <ratio>
 
+#include "platform/clock.h"
+
 namespace jxhist {
 namespace {
 
@@ -18,7 +20,8 @@ bool HasCalendarForm(std::uint64_t file_time) {
 }
 
 std::int64_t CurrentUtcOffsetSeconds() {
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now =
+      static_cast<std::int64_t>(CurrentFileTime() - kUnixEpochFileTime) / kTicksPerSecond;
   std::tm local{};
   return localtime_r(&now, &local) != nullptr ? local.tm_gmtoff : 0;
 }
