@@ -2,13 +2,14 @@
 
 #include <atomic>
 
+#include "platform/system_time.h"
+
 namespace jxhist {
 namespace {
 
 namespace chrono = std::chrono;
 
-using FileTimeTicks = chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
-constexpr chrono::sys_days kFileTimeEpoch = chrono::year{1601} / chrono::January / 1;
+using FileTimeTicks = chrono::duration<std::int64_t, std::ratio<1, kTicksPerSecond>>;
 
 // Null stands for the system's clocks, which so stay readable while the process starts and exits.
 constinit std::atomic<const Clock*> replacement = nullptr;
@@ -34,8 +35,8 @@ std::uint32_t GetTickCount() {
 }
 
 std::uint64_t CurrentFileTime() {
-  const FileTimeTicks ticks = chrono::floor<FileTimeTicks>(WallTime()) - kFileTimeEpoch;
-  return static_cast<std::uint64_t>(ticks.count());
+  const auto ticks = chrono::floor<FileTimeTicks>(WallTime().time_since_epoch());
+  return kUnixEpochFileTime + static_cast<std::uint64_t>(ticks.count());
 }
 
 }  // namespace jxhist
