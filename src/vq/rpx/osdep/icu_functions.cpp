@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "platform/settings.h"
 #include "vq/rpx/exception/exception.h"
 
 // ICU's headers define each function's name as a macro that adds the version suffix.
@@ -11,6 +12,7 @@
 namespace vq::rpx::osdep {
 namespace {
 
+constexpr const char* kRegistryKey = R"(Software\Vendral\Common\RPX Shared)";
 constexpr const char* kDataLibrary = "libicudata.so." U_ICU_VERSION_SHORT;
 constexpr const char* kCommonLibrary = "libicuuc.so." U_ICU_VERSION_SHORT;
 // With the terminator.
@@ -42,7 +44,10 @@ IcuFunctions::IcuFunctions() {
   Resolve(common_, JXHIST_ICU_NAME(u_strToWCS), str_to_wcs);
 }
 
-bool IcuFunctions::LoadLibraries() { return LoadFrom(""); }
+bool IcuFunctions::LoadLibraries() {
+  const auto folder = jxhist::ReadRegistryString(kRegistryKey, "icuDir");
+  return (folder && LoadFrom(*folder + '/')) || LoadFrom("");
+}
 
 bool IcuFunctions::LoadFrom(const std::string& prefix) {
   SharedLibrary data = Load(prefix + kDataLibrary);

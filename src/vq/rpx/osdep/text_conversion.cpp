@@ -52,12 +52,13 @@ std::int32_t IcuLength(std::size_t length) {
 // all.
 template <typename Output, typename Function, typename Input>
 Output Convert(const Converter& converter, Function convert, Input input, std::size_t estimate) {
+  const auto* source = input.data();
+  const std::int32_t length = IcuLength(input.size());
   Output output(estimate, {});
   const auto fill = [&] {
     UErrorCode status = U_ZERO_ERROR;
-    output.resize(
-        static_cast<std::size_t>(convert(converter.get(), output.data(), IcuLength(output.size()),
-                                         input.data(), IcuLength(input.size()), &status)));
+    output.resize(static_cast<std::size_t>(convert(
+        converter.get(), output.data(), IcuLength(output.size()), source, length, &status)));
   };
   fill();
   if (output.size() > estimate) fill();
