@@ -28,7 +28,7 @@ constexpr Field kFields[] = {
 
 }  // namespace
 
-std::string PictureToFormat(std::string_view picture) {
+std::string LocalePictureToFormat(std::string_view picture) {
   std::string format;
   bool quoted = false;
   while (!picture.empty()) {
@@ -49,7 +49,7 @@ std::string PictureToFormat(std::string_view picture) {
 }
 
 std::string FormatByPicture(const SystemTime& time, std::string_view picture) {
-  return UserLocale::Get().Format(PictureToFormat(picture), SystemTimeToTm(time));
+  return UserLocale::Get().Format(LocalePictureToFormat(picture), SystemTimeToTm(time));
 }
 
 }  // namespace jxhist

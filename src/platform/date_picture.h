@@ -20,7 +20,7 @@ namespace jxhist {
 inline constexpr char kPictureQuote = '\'';
 
 // The strftime format, as UserLocale::Format takes it, that shows what `picture` shows.
-std::string PictureToFormat(std::string_view picture);
+std::string LocalePictureToFormat(std::string_view picture);
 
 // The text of `time` in the user's language, or an empty one if it would reach kTimeTextCapacity.
 std::string FormatByPicture(const SystemTime& time, std::string_view picture);

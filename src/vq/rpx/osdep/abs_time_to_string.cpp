@@ -23,11 +23,11 @@ constexpr std::array kFractionScales = {1, 10, 100, 1000};
 std::string Narrow(const char16_t* text) { return String(WString(text)).c_str(); }
 
 std::string GetLocaleDateFormat() {
-  return jxhist::PictureToFormat(UserLocale::Get().short_date_picture());
+  return jxhist::LocalePictureToFormat(UserLocale::Get().short_date_picture());
 }
 
 std::string GetLocaleTimeFormat() {
-  return jxhist::PictureToFormat(UserLocale::Get().time_picture());
+  return jxhist::LocalePictureToFormat(UserLocale::Get().time_picture());
 }
 
 AbsTime StartOfSecond(const AbsTime& time) {
