@@ -138,7 +138,7 @@ class JXHIST_API VarData {
     if (VarDataGuts* storage = guts()) ReleaseGuts(storage);
   }
 
-  void Clear() noexcept { SetPlain(VarTag::kEmpty, 0); }
+  void Clear() noexcept { Replace(VarTag::kEmpty, 0); }
   void Swap(VarData& other) noexcept {
     std::swap(type_word_, other.type_word_);
     std::swap(payload_, other.payload_);
@@ -153,14 +153,14 @@ class JXHIST_API VarData {
   }
 
   /// The setters replace the whole type word, display kind included, and copy what they are given.
-  void SetBool(std::uint8_t value) { SetPlain(VarTag::kBool, value); }
+  void SetBool(std::uint8_t value) { Replace(VarTag::kBool, value); }
   void SetI32(std::int32_t value) { SetDouble(value); }
-  void SetDouble(double value) { SetPlain(VarTag::kNumber, std::bit_cast<std::uint64_t>(value)); }
+  void SetDouble(double value) { Replace(VarTag::kNumber, std::bit_cast<std::uint64_t>(value)); }
   void SetAnsiString(const char* text);
   void SetUnicodeString(const char16_t* text);
   void SetRaw(const void* data, std::uint32_t size);
   /// Makes the value a kMarker.
-  void SetType8() { SetPlain(VarTag::kMarker, 0); }
+  void SetType8() { Replace(VarTag::kMarker, 0); }
 
   /// The readers return false and leave their outputs alone if the value has another tag. Pointers
   /// that they hand out are good until the value is changed or destroyed.
@@ -249,16 +249,17 @@ class JXHIST_API VarData {
   static void AddRefGuts(VarDataGuts* storage) noexcept;
   static void ReleaseGuts(VarDataGuts* storage) noexcept;
 
-  // Takes over the caller's reference to `storage`, which may be null.
-  static VarData Adopt(std::uint32_t type_word, VarDataGuts* storage);
-
   void Store(std::uint32_t type_word, std::uint64_t payload) noexcept {
     type_word_ = type_word;
     payload_ = std::bit_cast<Payload>(payload);
   }
-  void SetPlain(VarTag tag, std::uint64_t payload) noexcept {
+  void Replace(VarTag tag, std::uint64_t payload) noexcept {
     if (VarDataGuts* storage = guts()) ReleaseGuts(storage);
     Store(TypeWordOf(tag), payload);
+  }
+  // Takes over the caller's reference to `storage`, which may be null.
+  void Adopt(VarTag tag, VarDataGuts* storage) noexcept {
+    Replace(tag, std::bit_cast<std::uint64_t>(storage));
   }
 
   std::uint32_t type_word_ = TypeWordOf(VarTag::kEmpty);
