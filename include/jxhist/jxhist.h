@@ -7,6 +7,7 @@
 #include "jxhist/bstr.h"
 #include "jxhist/com_ptr.h"
 #include "jxhist/implements.h"
+#include "jxhist/named_table.h"
 #include "jxhist/result.h"
 #include "jxhist/unknown.h"
 #include "jxhist/var_data.h"
