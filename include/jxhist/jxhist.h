@@ -2,8 +2,8 @@
 
 // JXHIST, the client library of the Zelto historical-data system. This header brings in all of it.
 
-#include "jxhist/astring.h"
 #include "jxhist/abs_time.h"
+#include "jxhist/astring.h"
 #include "jxhist/bstr.h"
 #include "jxhist/com_ptr.h"
 #include "jxhist/implements.h"
