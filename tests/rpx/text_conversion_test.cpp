@@ -18,6 +18,13 @@ namespace {
 
 using namespace std::string_view_literals;
 
+template <typename... Arguments>
+concept Widens = requires(Arguments... arguments) { AnsiToWide(arguments...); };
+
+// The end of a range must never be taken for the name of an encoding.
+static_assert(!Widens<const char*, const char*> && !Widens<char*, char*>);
+static_assert(Widens<std::string, const char*>);
+
 TEST(TextConversionTest, ConvertsTheWholeTextBothWays) {
   const struct {
     const char* encoding;
@@ -47,6 +54,7 @@ TEST(TextConversionTest, WhatCannotBeConvertedBecomesAQuestionMark) {
 TEST(TextConversionTest, PointerFormsStopAtTheLimitOrTheFirstNul) {
   const char unterminated[] = {'a', 'b'};
   EXPECT_EQ(AnsiToWide(unterminated, 2), u"ab");
+  EXPECT_EQ(AnsiToWide(unterminated, unterminated + 2, ""), u"ab");
   EXPECT_EQ(AnsiToWide("a\0b", 3), u"a");
   EXPECT_EQ(AnsiToWide("abc", -1), u"abc");
   EXPECT_EQ(AnsiToWide(nullptr, 3), u"");
@@ -56,7 +64,7 @@ TEST(TextConversionTest, PointerFormsStopAtTheLimitOrTheFirstNul) {
 
 TEST(TextConversionTest, RefusesNullAndUnknownEncodings) {
   for (const char* encoding : {static_cast<const char*>(nullptr), "no-such-encoding"}) {
-    EXPECT_THROW(AnsiToWide("a", encoding), exception::InvalidLocale);
+    EXPECT_THROW(AnsiToWide("a", 1, encoding), exception::InvalidLocale);
     EXPECT_THROW(WideToAnsi(u"a", encoding), exception::InvalidLocale);
   }
 }
