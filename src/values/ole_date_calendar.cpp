@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/saturate.h"
+#include "values/time_conversion.h"
 
 namespace jxhist {
 namespace {
@@ -54,7 +55,6 @@ void SetTime(chrono::milliseconds time_of_day, OleDateCalendar& out) {
 
 chrono::milliseconds TimeOfDay(double days) {
   constexpr double kMarginInDays = 1e-8;
-  constexpr double kMillisecondsPerDay = 86'400'000;
   const double fraction = days - std::trunc(days) + kMarginInDays;
   return chrono::milliseconds(SaturateCast<std::uint32_t>(fraction * kMillisecondsPerDay));
 }
