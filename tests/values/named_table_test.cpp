@@ -76,9 +76,7 @@ TEST(NamedTable, FillsInLinearTime) {
 }
 
 TEST(Formats, AreKnownUntilTheLastUserUnregisters) {
-  NamedTable progress("ProgressBar");
-  for (const char* field : {"Complete", "Total", "Description"}) progress.AddColumn(field);
-  const VarData table = progress.GetTable();
+  const VarData table = NamedTable("ProgressBar").GetTable();
   const VarData unknown = NamedTable("Unknown").GetTable();
   const VarData text("ProgressBar");
 

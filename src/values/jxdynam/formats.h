@@ -9,8 +9,8 @@ class VarData;
 void VDTRegisterKeldrinFormats();
 void VDTUnregisterKeldrinFormats();
 
-// Whether `format` is registered and `value` is a table of that name with all the fields that the
-// format requires. The order of the fields is free, and further ones are allowed.
+// Whether `format` is registered and `value` is a table of that name. Its fields are not examined:
+// one that is missing reads as the empty value.
 bool VDTCheckFormat(const char* format, const VarData* value);
 
 }  // namespace jxhist
