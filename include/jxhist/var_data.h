@@ -221,11 +221,11 @@ class JXHIST_API VarData {
   /// The size of the binary form. The compact form leaves out payload bytes that carry no meaning.
   std::size_t SerializedSize(bool compact) const;
   /// Writes the binary form at `*cursor` and advances it. Throws if it does not fit before `end`.
-  void Serialize(std::uint8_t** cursor, std::uint8_t* end, bool compact) const;
+  void Serialize(std::uint8_t** cursor, const std::uint8_t* end, bool compact) const;
   /// Appends the binary form.
   void SerializeTo(MessageBuffer& buffer, bool compact) const;
   /// Becomes the value at `*cursor` and advances it. Throws, changing neither, if the bytes before
-  /// `end` hold no value.
+  /// `end` hold no value, or one whose containers are nested more than 64 deep.
   void Deserialize(const std::uint8_t** cursor, const std::uint8_t* end, bool compact);
   /// The value that `bytes` start with; `*used` is its size. If there is none, `*used` is 0 and
   /// DeserializationErrorException is thrown.

@@ -40,7 +40,8 @@ class VectorStorage final : public GutsBase<VectorStorage, VectorGuts> {
 
   std::weak_ordering Order(const VectorStorage& other) const {
     return std::lexicographical_compare_three_way(elements_.begin(), elements_.end(),
-        other.elements_.begin(), other.elements_.end(), OrderValues);
+                                                  other.elements_.begin(), other.elements_.end(),
+                                                  OrderValues);
   }
 
   void GetElement(VarData* element, std::uint32_t index) const override {
@@ -70,7 +71,8 @@ std::weak_ordering OrderEntries(const Entries::value_type& a, const Entries::val
   return std::is_neq(keys) ? keys : OrderValues(a.second, b.second);
 }
 
-std::u16string TextOf(const VarData& value) {
+std::u16string TextOf(VarData value) {
+  if (value.tag() != VarTag::kUnicodeString) value.ChangeType(VarTag::kUnicodeString);
   const char16_t* text = u"";
   value.GetUnicodeString(&text);
   return text;
@@ -99,7 +101,8 @@ class DictionaryStorage final : public GutsBase<DictionaryStorage, DictionaryGut
 
   std::weak_ordering Order(const DictionaryStorage& other) const {
     return std::lexicographical_compare_three_way(entries_.begin(), entries_.end(),
-        other.entries_.begin(), other.entries_.end(), OrderEntries);
+                                                  other.entries_.begin(), other.entries_.end(),
+                                                  OrderEntries);
   }
 
   void Insert(VarData key, VarData value) override {
