@@ -173,5 +173,15 @@ TEST(VarData, DictionaryReplacesEqualKeysAndKeepsThemInOrder) {
   EXPECT_EQ(values, (std::vector<double>{4, 2, 3}));
 }
 
+TEST(VarData, ADictionaryStoredInItselfIsACopy) {
+  VarData dictionary = VarData::NewDictionary();
+  dictionary.SetDictionaryValue(VarData("a"), Number(1.5));
+  dictionary.SetDictionaryValue(VarData("b"), dictionary);
+  dictionary.ChangeType(VarTag::kAnsiString);
+  const char* text = nullptr;
+  ASSERT_TRUE(dictionary.GetAnsiString(&text));
+  EXPECT_STREQ(text, "{a: 1.5, b: {a: 1.5}}");
+}
+
 }  // namespace
 }  // namespace jxhist
