@@ -104,12 +104,26 @@ TEST(VarData, TruthValueAndNumber) {
 
 TEST(VarData, OrdersByTagAndThenByContent) {
   const auto ascending = [] {
-    return std::vector{VarData(), VarData::FromBits(VarTag::kBool, 1), Number(0), Number(kInfinity),
-        VarData::FromBits(VarTag::kWord, 0), VarData::FromBits(VarTag::kWord, 0xFFFFFFFF),
-        VarData::FromBits(VarTag::kInteger, 1), VarData::FromBits(VarTag::kInteger, ~0ULL),
-        VarData(""), VarData("a"), VarData("b"), VarData(1, 2, Number(1)), VarData(1, 2, Number(2)),
-        VarData("a", 1, 1, 1), VarData("b", 1, 1, 1), VarData(vq::rpx::AbsTime(-1)),
-        VarData(vq::rpx::AbsTime(1)), Vector({kNaN}), Vector({1}), Vector({1, 0})};
+    return std::vector{VarData(),
+                       VarData::FromBits(VarTag::kBool, 1),
+                       Number(0),
+                       Number(kInfinity),
+                       VarData::FromBits(VarTag::kWord, 0),
+                       VarData::FromBits(VarTag::kWord, 0xFFFFFFFF),
+                       VarData::FromBits(VarTag::kInteger, 1),
+                       VarData::FromBits(VarTag::kInteger, ~0ULL),
+                       VarData(""),
+                       VarData("a"),
+                       VarData("b"),
+                       VarData(1, 2, Number(1)),
+                       VarData(1, 2, Number(2)),
+                       VarData("a", 1, 1, 1),
+                       VarData("b", 1, 1, 1),
+                       VarData(vq::rpx::AbsTime(-1)),
+                       VarData(vq::rpx::AbsTime(1)),
+                       Vector({kNaN}),
+                       Vector({1}),
+                       Vector({1, 0})};
   };
   const auto left = ascending();
   const auto right = ascending();
