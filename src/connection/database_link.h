@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "connection/reply.h"
+#include "connection/socket_receiver.h"
+
+namespace jxhist {
+
+class KeldrinSocket;
+class KeldrinSocketManager;
+
+// Numbers the connections that one socket makes, from 1. The server's handles are good only for the
+// connection on which they were obtained.
+using ConnectionId = std::uint32_t;
+inline constexpr ConnectionId kNoConnection = 0;
+
+// A database handle, with the connection that it is good for.
+struct DataBaseHandle {
+  std::uint32_t value = 0;
+  ConnectionId connection = kNoConnection;
+};
+
+// One owner's use of a server's shared socket and of one database on it. Masters, sessions and the
+// editor send all their requests through a link. Any thread may call it.
+class DatabaseLink {
+ public:
+  DatabaseLink(KeldrinSocketManager& sockets, std::u16string server, std::u16string database);
+  ~DatabaseLink() { Close(); }
+
+  const std::u16string& server() const { return server_; }
+  const std::u16string& database() const { return database_; }
+
+  // Takes the server's socket and registers `receiver`, if any, with it. Does nothing once it has
+  // succeeded.
+  HRESULT Connect(SocketReceiver* receiver);
+
+  // Opens the database unless it is open on the present connection. ZELTO_E_DISCONNECTED while
+  // there is no connection.
+  HRESULT OpenDataBase(bool read_only);
+
+  // The handle of the last successful OpenDataBase. Neither this nor the next two ever wait for a
+  // request, so the receiving thread may call them.
+  DataBaseHandle handle() const;
+  // The present connection, or kNoConnection while it is down.
+  ConnectionId connection() const;
+  // Whether the database is open on the present connection.
+  bool IsOpen() const;
+
+  // Sends a request from NewRequest and waits for its reply. It is sent only on `connection`, the
+  // one that its handles are good for, and otherwise fails with ZELTO_E_DISCONNECTED.
+  Reply Request(MessageBuffer& request, ConnectionId connection);
+  // The same for a request that is not answered.
+  void Post(MessageBuffer& request, ConnectionId connection);
+
+  // Gives back the database and the socket. Afterwards the receiver is not being called and will
+  // not be. No other call may be under way.
+  void Close() noexcept;
+
+ private:
+  KeldrinSocketManager& sockets_;
+  const std::u16string server_;
+  const std::u16string database_;
+};
+
+}  // namespace jxhist

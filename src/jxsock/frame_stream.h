@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+#include "jxsock/framing.h"
+
+namespace jxhist::jxsock {
+
+// One TCP connection that carries whole messages. It sends heartbeats by itself, however busy its
+// owner is, and ends when the peer falls silent. One thread receives; any thread may do the rest.
+class FrameStream {
+ public:
+  // Null if the peer cannot be reached within the silence limit, or once `stop` is requested.
+  static std::unique_ptr<FrameStream> Connect(const Address& address, std::stop_token stop = {});
+
+  virtual ~FrameStream() = default;
+
+  // Waits for the next message. Nothing once the connection has ended.
+  virtual std::optional<MessageBuffer> Receive() = 0;
+
+  // Sends a message that is not empty, and never waits: what the network does not take at once is
+  // kept and goes out in order. False once the connection has ended.
+  virtual bool Send(ByteSpan message) = 0;
+
+  // The bytes that Send has accepted and the network has not yet taken.
+  virtual std::size_t Backlog() const = 0;
+  // Waits until the backlog is at most `bytes`. False once the connection has ended.
+  virtual bool WaitForBacklog(std::size_t bytes) = 0;
+
+  // Ends the connection, and with it every wait. What the network has taken still arrives.
+  virtual void Shutdown() = 0;
+};
+
+// A listening port.
+class FrameListener {
+ public:
+  // Port 0 picks a free one. Throws std::system_error if the address cannot be had.
+  static std::unique_ptr<FrameListener> Listen(const Address& address);
+
+  virtual ~FrameListener() = default;
+
+  virtual std::uint16_t port() const = 0;
+  // Waits for the next connection. Null after Close, which any thread may call.
+  virtual std::unique_ptr<FrameStream> Accept() = 0;
+  virtual void Close() = 0;
+};
+
+}  // namespace jxhist::jxsock
