@@ -4,6 +4,7 @@ namespace jxhist {
 
 class KeldrinSocketManager;
 class MasterManager;
+struct GlobalObjects;
 
 // One reference to the library. ZeltoTraceCleanup waits until the last one is gone, so the objects
 // that it leads to live at least as long. Declare it first, so that it is given back last.
@@ -18,6 +19,9 @@ class LibraryRef {
 
   MasterManager& masters() const;
   KeldrinSocketManager& sockets() const;
+
+ private:
+  GlobalObjects& objects_;
 };
 
 }  // namespace jxhist

@@ -83,14 +83,23 @@ class MasterBase : public SocketReceiver {
   void QueueMessage(const MessageBuffer& message);
   virtual void DeliverMessage(const MessageBuffer& /*message*/) {}
 
-  // The last chance to send: the link is still open.
+  // The last chance to send: the link is still open. It takes no new reference to the master.
   virtual void OnFinalRelease() {}
 
  private:
+  friend class MasterManager;
+
+  void Enqueue(MessageQueue::Entry entry);
+
   MasterManager& manager_;
   const MasterKey key_;
   DatabaseLink link_;
   MessageQueue queue_;
+  std::uint32_t references_ = 0;  // under the manager's first lock
+
+  // Keeps the queued events in the order of the changes that they report.
+  CriticalSection status_lock_;
+  bool loss_reported_ GUARDED_BY(status_lock_) = false;
 };
 
 }  // namespace jxhist
