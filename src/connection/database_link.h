@@ -1,26 +1,17 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
+#include "connection/handles.h"
+#include "connection/keldrin_socket.h"
 #include "connection/reply.h"
 #include "connection/socket_receiver.h"
+#include "jxhist/com_ptr.h"
+#include "platform/critical_section.h"
 
 namespace jxhist {
 
-class KeldrinSocket;
 class KeldrinSocketManager;
-
-// Numbers the connections that one socket makes, from 1. The server's handles are good only for the
-// connection on which they were obtained.
-using ConnectionId = std::uint32_t;
-inline constexpr ConnectionId kNoConnection = 0;
-
-// A database handle, with the connection that it is good for.
-struct DataBaseHandle {
-  std::uint32_t value = 0;
-  ConnectionId connection = kNoConnection;
-};
 
 // One owner's use of a server's shared socket and of one database on it. Masters, sessions and the
 // editor send all their requests through a link. Any thread may call it.
@@ -59,9 +50,22 @@ class DatabaseLink {
   void Close() noexcept;
 
  private:
+  // Null unless the link is connected.
+  ComPtr<KeldrinSocket> Socket() const;
+  DataBaseUse ExchangeUse(DataBaseUse use);
+
   KeldrinSocketManager& sockets_;
   const std::u16string server_;
   const std::u16string database_;
+
+  // Serialises Connect, OpenDataBase and Close, and is held across a request.
+  CriticalSection open_lock_;
+  SocketReceiver* receiver_ GUARDED_BY(open_lock_) = nullptr;
+
+  // Nothing waits under this one, so the receiving thread may take it.
+  mutable CriticalSection state_lock_;
+  ComPtr<KeldrinSocket> socket_ GUARDED_BY(state_lock_);
+  DataBaseUse use_ GUARDED_BY(state_lock_);
 };
 
 }  // namespace jxhist

@@ -18,6 +18,8 @@ namespace jxhist {
 
 // The start of a request. The socket fills in the id.
 MessageBuffer NewRequest(RequestCode code);
+void SetRequestId(MessageBuffer& request, std::uint32_t id);
+RequestCode RequestCodeOf(const MessageBuffer& request);
 
 // Checks the header at the reader and returns the message's result. After S_OK the reader is on the
 // body.
@@ -27,7 +29,7 @@ HRESULT VerifyMessageHeaders(ByteReader& reader, std::uint32_t id, ReplyCode cod
 class Reply {
  public:
   Reply(MessageBuffer message, std::uint32_t id, ReplyCode code);
-  // The answer to a request that could not be sent.
+  // The answer to a request that could not be sent, or whose connection ended first.
   explicit Reply(HRESULT failure);
 
   HRESULT result() const { return result_; }
