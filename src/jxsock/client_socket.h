@@ -34,7 +34,8 @@ class IZeltoClientSocket : public IUnknown {
 
   // Hands one message over. A message sent before the first connection exists waits for it, and
   // none is carried over from one connection to the next. A send fails, with ZELTO_E_DISCONNECTED,
-  // only when the connection is lost, so kLost has been reported or is about to be.
+  // only when the connection is lost, so kLost has been reported or is about to be. Without
+  // a time-out the caller is held back while the server is far behind in reading.
   virtual HRESULT Send(MessageBuffer* message, std::uint32_t timeout_ms) = 0;
 
   // Ends the connection for good and lets go of the receiver. Any thread may call it, the receiving
@@ -46,7 +47,8 @@ class IZeltoClientSocket : public IUnknown {
 };
 
 // Creates a socket to `computer` ("host" or "host:port") that holds a reference to `receiver` until
-// it is closed. Callbacks may start before this returns.
+// it is closed. Callbacks may start before this returns. kLost is reported once for each time
+// without a connection, however many attempts fail. A malformed name gives E_INVALIDARG.
 HRESULT NewZeltoClientSocket(std::uint32_t reserved, std::u16string_view computer,
                              std::u16string_view service, std::u16string_view kind,
                              IZeltoSocketReceiver* receiver, IZeltoClientSocket** socket);

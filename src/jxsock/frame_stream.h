@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -14,11 +15,13 @@ namespace jxhist::jxsock {
 class FrameStream {
  public:
   // Null if the peer cannot be reached within the silence limit, or once `stop` is requested.
-  static std::unique_ptr<FrameStream> Connect(const Address& address, std::stop_token stop = {});
+  static std::unique_ptr<FrameStream> Connect(const Address& address,
+                                              const std::stop_token& stop = {});
 
   virtual ~FrameStream() = default;
 
-  // Waits for the next message. Nothing once the connection has ended.
+  // Waits for the next message. Nothing after Shutdown, or once the connection has ended and
+  // all that came before the end has been handed out.
   virtual std::optional<MessageBuffer> Receive() = 0;
 
   // Sends a message that is not empty, and never waits: what the network does not take at once is
@@ -29,6 +32,8 @@ class FrameStream {
   virtual std::size_t Backlog() const = 0;
   // Waits until the backlog is at most `bytes`. False once the connection has ended.
   virtual bool WaitForBacklog(std::size_t bytes) = 0;
+  // Waits, for `limit` at most, until all that Send has accepted has left this computer.
+  virtual void Flush(std::chrono::milliseconds limit) = 0;
 
   // Ends the connection, and with it every wait. What the network has taken still arrives.
   virtual void Shutdown() = 0;

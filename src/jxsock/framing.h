@@ -35,7 +35,7 @@ struct Address {
   std::uint16_t port = kDefaultPort;
 };
 
-// Parses "host" or "host:port", where the host "." is the loopback address.
+// Parses "host" or "host:port", where the host "." or "" is the loopback address.
 std::optional<Address> ParseAddress(std::string_view computer);
 
 // Names one client socket object, and stays the same when it reconnects.

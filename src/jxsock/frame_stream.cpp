@@ -1,0 +1,195 @@
+#include "jxsock/frame_stream.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <utility>
+
+#include "jxsock/frame_reader.h"
+#include "jxsock/frame_writer.h"
+#include "jxsock/tcp_socket.h"
+#include "platform/critical_section.h"
+#include "platform/event.h"
+#include "values/boundary.h"
+
+namespace jxhist::jxsock {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+// How often the keeper looks for signs of life within one silence limit.
+constexpr int kLooksPerSilence = 40;
+// With this much waiting to be read, the peer may be quiet only because it has no room to send.
+constexpr std::size_t kCrowdedInput = 4096;
+constexpr milliseconds kFlushStep{1};
+constexpr milliseconds kAcceptRetry{20};
+
+// Messages are written and read on the owner's threads. A keeper thread does what must happen
+// however busy those are: the backlog, the heartbeats and the watch for silence.
+class TcpFrameStream final : public FrameStream {
+ public:
+  explicit TcpFrameStream(TcpSocket socket) : socket_(std::move(socket)) {}
+  ~TcpFrameStream() override { End(); }
+
+  std::optional<MessageBuffer> Receive() override {
+    std::optional<MessageBuffer> message;
+    if (!shut_down_) IgnoreExceptions([&] { message = reader_.Next(); });
+    if (!message) Shutdown();
+    return message;
+  }
+
+  bool Send(ByteSpan message) override {
+    const ScopedLock lock(lock_);
+    if (ended_) return false;
+    const bool had_backlog = writer_.backlog() > 0;
+    bool accepted = false;
+    try {
+      accepted = writer_.Write(message);
+    } catch (const std::exception&) {
+      accepted = false;
+    }
+    if (!accepted) End();
+    last_sent_ = steady_clock::now();
+    if (!had_backlog && writer_.backlog() > 0) wake_keeper_.Set();
+    return accepted;
+  }
+
+  std::size_t Backlog() const override {
+    const ScopedLock lock(lock_);
+    return writer_.backlog();
+  }
+
+  bool WaitForBacklog(std::size_t bytes) override {
+    const ScopedLock lock(lock_);
+    while (!ended_ && writer_.backlog() > bytes) progress_.Wait(lock_);
+    return !ended_;
+  }
+
+  void Flush(milliseconds limit) override {
+    // The system does not announce that its queue has run empty.
+    const auto deadline = steady_clock::now() + limit;
+    while (!ended_ && (Backlog() > 0 || socket_.Unsent() > 0) && steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(kFlushStep);
+    }
+  }
+
+  void Shutdown() override {
+    shut_down_ = true;
+    End();
+  }
+
+ private:
+  // What has arrived can still be received: a peer's last messages outlive a failed send to it.
+  void End() {
+    const ScopedLock lock(lock_);
+    if (ended_.exchange(true)) return;
+    socket_.Shutdown();
+    progress_.NotifyAll();
+    wake_keeper_.Set();
+  }
+
+  void Keep() {
+    const milliseconds look = std::max(timing_.silence / kLooksPerSilence, milliseconds(1));
+    while (!ended_ && !PeerIsSilent() && WriteBacklog()) {
+      const milliseconds pause = std::min(look, SendHeartbeatIfDue());
+      if (Backlog() > 0) {
+        socket_.WaitUntilWritable(pause);
+      } else {
+        wake_keeper_.WaitFor(pause);
+      }
+    }
+    End();
+  }
+
+  bool WriteBacklog() {
+    const ScopedLock lock(lock_);
+    progress_.NotifyAll();
+    return writer_.WriteBacklog();
+  }
+
+  // Returns the time until the next one is due.
+  milliseconds SendHeartbeatIfDue() {
+    const ScopedLock lock(lock_);
+    const auto left = last_sent_ + timing_.heartbeat - steady_clock::now();
+    if (left > left.zero()) return std::chrono::ceil<milliseconds>(left);
+    if (writer_.backlog() == 0) Send({});
+    return timing_.heartbeat;
+  }
+
+  // Bytes count when they arrive, read or not, so a busy owner does not make the peer look silent.
+  bool PeerIsSilent() {
+    const auto now = steady_clock::now();
+    const std::size_t unread = socket_.Unread();
+    const std::uint64_t arrived = reader_.total() + unread;
+    if (std::exchange(arrived_, arrived) != arrived || unread >= kCrowdedInput) last_heard_ = now;
+    return now - last_heard_ >= timing_.silence;
+  }
+
+  const Timing timing_ = CurrentTiming();
+  const TcpSocket socket_;
+  FrameReader reader_{socket_};
+  std::atomic<bool> shut_down_ = false;
+  std::atomic<bool> ended_ = false;
+
+  mutable CriticalSection lock_;
+  Condition progress_;
+  FrameWriter writer_ GUARDED_BY(lock_){socket_};
+  steady_clock::time_point last_sent_ GUARDED_BY(lock_) = steady_clock::now();
+
+  // Only the keeper uses these two.
+  std::uint64_t arrived_ = 0;
+  steady_clock::time_point last_heard_ = steady_clock::now();
+
+  Event wake_keeper_;
+  std::jthread keeper_{[this] { Keep(); }};
+};
+
+// Null if there is no socket, or no memory or thread for its stream.
+template <typename F>
+std::unique_ptr<FrameStream> MakeStream(F open_socket) {
+  std::unique_ptr<FrameStream> stream;
+  IgnoreExceptions([&] {
+    if (auto socket = open_socket()) stream = std::make_unique<TcpFrameStream>(std::move(*socket));
+  });
+  return stream;
+}
+
+class TcpFrameListener final : public FrameListener {
+ public:
+  explicit TcpFrameListener(Address address)
+      : address_(std::move(address)), socket_(TcpSocket::Listen(address_)) {}
+
+  std::uint16_t port() const override { return address_.port; }
+
+  std::unique_ptr<FrameStream> Accept() override {
+    // Failures pass: a client gave up early, or the process is short of descriptors for a while.
+    do {
+      if (auto stream = MakeStream([this] { return socket_.Accept(); })) return stream;
+    } while (!closed_.WaitFor(kAcceptRetry));
+    return nullptr;
+  }
+
+  void Close() override {
+    socket_.Shutdown();
+    closed_.Set();
+  }
+
+ private:
+  Address address_;
+  const TcpSocket socket_;
+  Event closed_{Event::Mode::kManualReset};
+};
+
+}  // namespace
+
+std::unique_ptr<FrameStream> FrameStream::Connect(const Address& address,
+                                                  const std::stop_token& stop) {
+  return MakeStream([&] { return TcpSocket::Connect(address, CurrentTiming().silence, stop); });
+}
+
+std::unique_ptr<FrameListener> FrameListener::Listen(const Address& address) {
+  return std::make_unique<TcpFrameListener>(address);
+}
+
+}  // namespace jxhist::jxsock
