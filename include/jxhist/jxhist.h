@@ -8,6 +8,7 @@
 #include "jxhist/com_ptr.h"
 #include "jxhist/connect_event.h"
 #include "jxhist/implements.h"
+#include "jxhist/library.h"
 #include "jxhist/named_table.h"
 #include "jxhist/result.h"
 #include "jxhist/trace_info.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -58,7 +59,7 @@ class MasterManager {
   // Flushes the trace masters and then the event masters; if `fast`, only those that want it.
   void FlushLoggers(bool fast);
   // Returns the number of requests that are left for a timed retry.
-  std::uint32_t ProcessConnectStages(const std::atomic<bool>& stop);
+  std::uint32_t ProcessConnectStages(const std::atomic<bool>& stop) noexcept;
   // Lets the next notified master deliver what it has queued. False if there is none.
   bool ServeNotifiedMaster();
   // Serves one read of each trace master, and says whether more are waiting.
@@ -79,6 +80,7 @@ class MasterManager {
   // Holds no references: a master leaves it with its last one.
   using Registry = std::set<MasterBase*, ByKey>;
 
+  std::array<JxThread*, 4> Threads();
   Registry& RegistryOf(MasterKind kind) REQUIRES(first_lock_);
   ComPtr<MasterBase> GetMaster(const MasterKey& key, bool& is_new);
   ComPtr<MasterBase> FindMaster(const MasterKey& key);

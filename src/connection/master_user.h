@@ -8,6 +8,7 @@
 #include "connection/library_ref.h"
 #include "jxhist/com_ptr.h"
 #include "jxhist/connect_event.h"
+#include "jxhist/result.h"
 #include "platform/library_locks.h"
 
 namespace jxhist {
@@ -63,6 +64,8 @@ class MasterUser {
   void Close() noexcept;
 
  private:
+  ComPtr<MasterBase> Unbind();
+
   const LibraryRef library_;
   const std::uint32_t user_id_ = NewObjectId();
   std::uint32_t user_count_ = 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include "connection/jx_thread.h"
 
 // The MasterManager's four threads. A pass that throws ends none of them.
@@ -11,13 +13,16 @@ class MasterManager;
 // Flushes the masters once in every log period, or sooner if it is woken.
 class LoggingThread final : public JxThread {
  public:
-  explicit LoggingThread(MasterManager& owner) : owner_(owner) {}
+  explicit LoggingThread(MasterManager& owner);
 
  private:
   void Run() override;
   void RunSlowPass();
 
   MasterManager& owner_;
+  const std::chrono::milliseconds period_;
+  // How often a pass visits every master and writes the diagnostic counters.
+  const std::chrono::milliseconds slow_period_;
 };
 
 // Takes connect requests through their stages.

@@ -1,0 +1,169 @@
+#include "connection/master_manager.h"
+
+#include <array>
+#include <utility>
+
+#include "connection/connect_stages.h"
+#include "connection/master_user.h"
+#include "values/boundary.h"
+
+namespace jxhist {
+namespace {
+
+// Visits each master and lets go of it at once. One that throws keeps no other from its turn.
+template <typename Visit>
+void VisitEach(std::vector<ComPtr<MasterBase>> masters, Visit visit) {
+  for (ComPtr<MasterBase>& master : masters) {
+    IgnoreExceptions([&] { visit(*master); });
+    master.Reset();
+  }
+}
+
+}  // namespace
+
+MasterManager::MasterManager(KeldrinSocketManager& sockets, MasterFactory& factory)
+    : sockets_(sockets), factory_(factory), stages_(std::make_unique<ConnectStages>(*this)) {
+  try {
+    for (JxThread* thread : Threads()) thread->Start();
+  } catch (...) {
+    StopThreads();
+    throw;
+  }
+}
+
+MasterManager::~MasterManager() { StopThreads(); }
+
+std::array<JxThread*, 4> MasterManager::Threads() {
+  return {&logging_thread_, &connect_thread_, &notify_thread_, &read_thread_};
+}
+
+void MasterManager::StopThreads() {
+  for (JxThread* thread : Threads()) thread->Stop();
+}
+
+HRESULT MasterManager::RequestConnection(std::u16string_view name, const TraceInfo& info,
+                                         MasterUser& user, bool is_logger, bool read_only,
+                                         std::u16string_view server, std::u16string_view database) {
+  return stages_->RequestConnection(name, info, user, is_logger, read_only, server, database);
+}
+
+HRESULT MasterManager::RequestEventConnection(std::u16string_view name, MasterUser& user,
+                                              bool is_logger, std::u16string_view server,
+                                              std::u16string_view database) {
+  return stages_->RequestEventConnection(name, user, is_logger, server, database);
+}
+
+void MasterManager::CancelConnection(MasterUser& user) noexcept {
+  if (const ComPtr<MasterBase> master = user.bound_master()) {
+    IgnoreExceptions([&] { master->DetachUser(user); });
+  }
+  WakeConnectThread();
+}
+
+std::uint32_t MasterManager::ProcessConnectStages(const std::atomic<bool>& stop) noexcept {
+  return stages_->ProcessConnectStages(stop);
+}
+
+MasterManager::Registry& MasterManager::RegistryOf(MasterKind kind) {
+  return kind == MasterKind::kTrace ? trace_masters_ : event_masters_;
+}
+
+ComPtr<MasterBase> MasterManager::GetPageMaster(MasterKey key, bool& is_new) {
+  key.kind = MasterKind::kTrace;
+  return GetMaster(key, is_new);
+}
+
+ComPtr<MasterBase> MasterManager::GetEventMaster(MasterKey key, bool& is_new) {
+  key.kind = MasterKind::kEvents;
+  return GetMaster(key, is_new);
+}
+
+ComPtr<MasterBase> MasterManager::GetMaster(const MasterKey& key, bool& is_new) {
+  // Declared before the locks, so that a failure destroys it outside them.
+  ComPtr<MasterBase> master;
+  const ScopedLock creating(registry_lock_);
+  master = FindMaster(key);
+  is_new = !master;
+  if (is_new) {
+    master = factory_.CreateMaster(*this, key);
+    notify_queue_.Add(*master);
+    const ScopedLock lock(first_lock_);
+    RegistryOf(key.kind).insert(master.get());
+  }
+  return master;
+}
+
+ComPtr<MasterBase> MasterManager::FindMaster(const MasterKey& key) {
+  const ScopedLock lock(first_lock_);
+  const Registry& registry = RegistryOf(key.kind);
+  const auto found = registry.find(key);
+  return ComPtr(found != registry.end() ? *found : nullptr);
+}
+
+void MasterManager::EraseMaster(MasterBase& master) {
+  const ScopedLock lock(first_lock_);
+  Registry& registry = RegistryOf(master.key().kind);
+  // The key may belong to a successor by now.
+  const auto found = registry.find(&master);
+  if (found != registry.end() && *found == &master) registry.erase(found);
+}
+
+std::uint32_t MasterManager::HoldMaster(MasterBase& master) {
+  const ScopedLock lock(first_lock_);
+  return ++master.references_;
+}
+
+std::uint32_t MasterManager::ReleaseMaster(MasterBase& master) {
+  const ScopedLock lock(first_lock_);
+  if (--master.references_ == 0) {
+    notify_queue_.Remove(master);
+    EraseMaster(master);
+  }
+  return master.references_;
+}
+
+template <typename Predicate>
+std::vector<ComPtr<MasterBase>> MasterManager::Collect(MasterKind kind, Predicate is_wanted) {
+  std::vector<ComPtr<MasterBase>> masters;
+  const ScopedLock lock(first_lock_);
+  for (MasterBase* master : RegistryOf(kind)) {
+    if (is_wanted(*master)) masters.emplace_back(master);
+  }
+  return masters;
+}
+
+void MasterManager::FlushLoggers(bool fast) {
+  const auto is_due = [fast](const MasterBase& master) {
+    return !fast || master.WantsRegularFlush();
+  };
+  for (const MasterKind kind : {MasterKind::kTrace, MasterKind::kEvents}) {
+    VisitEach(Collect(kind, is_due), [](MasterBase& master) { master.Flush(); });
+  }
+}
+
+bool MasterManager::ServeReadRequests() {
+  const auto has_reads = [](const MasterBase& master) { return master.HasReadRequests(); };
+  bool more = false;
+  VisitEach(Collect(MasterKind::kTrace, has_reads),
+            [&more](MasterBase& master) { more = master.ServeReadRequest() || more; });
+  return more;
+}
+
+void MasterManager::NotifyMaster(MasterBase& master) {
+  notify_queue_.Push(master);
+  notify_thread_.Wake();
+}
+
+ComPtr<MasterBase> MasterManager::PopNotifiedMaster() {
+  const ScopedLock lock(first_lock_);
+  return notify_queue_.Pop();
+}
+
+bool MasterManager::ServeNotifiedMaster() {
+  const ComPtr<MasterBase> master = PopNotifiedMaster();
+  if (!master) return false;
+  master->ProcessQueuedMessages();
+  return true;
+}
+
+}  // namespace jxhist
