@@ -28,7 +28,7 @@ void ClientLink::CallReceiver(F call) {
   if (stop_.stop_requested()) return;
   // The callback may close the socket, and must not lose its object by that.
   const ComPtr<IZeltoSocketReceiver> receiver = receiver_;
-  IgnoreExceptions([&] { call(*receiver.get()); });
+  IgnoreExceptions([&] { call(*receiver); });
 }
 
 void ClientLink::Run() {

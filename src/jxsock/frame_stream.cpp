@@ -43,12 +43,7 @@ class TcpFrameStream final : public FrameStream {
     const ScopedLock lock(lock_);
     if (ended_) return false;
     const bool had_backlog = writer_.backlog() > 0;
-    bool accepted = false;
-    try {
-      accepted = writer_.Write(message);
-    } catch (const std::exception&) {
-      accepted = false;
-    }
+    const bool accepted = Write(message);
     if (!accepted) End();
     last_sent_ = steady_clock::now();
     if (!had_backlog && writer_.backlog() > 0) wake_keeper_.Set();
@@ -87,6 +82,14 @@ class TcpFrameStream final : public FrameStream {
     socket_.Shutdown();
     progress_.NotifyAll();
     wake_keeper_.Set();
+  }
+
+  bool Write(ByteSpan message) REQUIRES(lock_) {
+    try {
+      return writer_.Write(message);
+    } catch (...) {
+      return false;
+    }
   }
 
   void Keep() {
