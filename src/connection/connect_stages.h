@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -12,6 +13,11 @@ namespace jxhist {
 
 class MasterManager;
 class MasterUser;
+class StagePipeline;
+
+// How long a step that failed waits before it is tried again: 3 s, unless a test shortens it.
+std::chrono::milliseconds ConnectRetryWait();
+void SetConnectRetryWait(std::chrono::milliseconds wait);
 
 // Takes each user from its wish for a connection to a started master. Nothing gives up for good: a
 // request runs until it completes or its user closes.
@@ -31,10 +37,11 @@ class ConnectStages {
 
   // One pass of the ConnectThread. Returns how many requests are left for a timed retry.
   std::uint32_t ProcessConnectStages(const std::atomic<bool>& stop) noexcept;
+  // After a pass that left some: how long the next one can wait.
+  std::chrono::milliseconds TimeToRetry() const;
 
  private:
-  class Pipeline;
-  const std::unique_ptr<Pipeline> pipeline_;
+  const std::unique_ptr<StagePipeline> pipeline_;
 };
 
 }  // namespace jxhist

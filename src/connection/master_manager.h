@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -60,6 +61,7 @@ class MasterManager {
   void FlushLoggers(bool fast);
   // Returns the number of requests that are left for a timed retry.
   std::uint32_t ProcessConnectStages(const std::atomic<bool>& stop) noexcept;
+  std::chrono::milliseconds TimeToConnectRetry() const;
   // Lets the next notified master deliver what it has queued. False if there is none.
   bool ServeNotifiedMaster();
   // Serves one read of each trace master, and says whether more are waiting.

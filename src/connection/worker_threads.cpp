@@ -19,7 +19,6 @@ using std::chrono::milliseconds;
 // A logger with a full queue asks for a flush with every value. The LoggingThread rests this long
 // after each pass, so that it cannot be made to spin.
 constexpr milliseconds kLoggingRest{1};
-constexpr milliseconds kConnectRetryPeriod{3000};
 constexpr milliseconds kReadPeriod{200};
 
 // Repeats `pass` until it has no more to do, or throws.
@@ -61,7 +60,7 @@ void LoggingThread::RunSlowPass() {
 
 void ConnectThread::Run() {
   bool retry_is_due = false;
-  while (retry_is_due ? SleepAtMost(kConnectRetryPeriod) : Sleep()) {
+  while (retry_is_due ? SleepAtMost(owner_.TimeToConnectRetry()) : Sleep()) {
     retry_is_due = owner_.ProcessConnectStages(stop_flag()) > 0;
   }
 }

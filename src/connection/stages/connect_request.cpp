@@ -1,0 +1,47 @@
+#include "connection/stages/connect_request.h"
+
+#include "values/text.h"
+#include "values/trace_name.h"
+
+namespace jxhist {
+
+void ConnectRequest::SetName(std::u16string_view text) {
+  name = text;
+  computer_ = TraceName::GetComputer(name).value_or(u"");
+  service_ = TraceName::GetProcess(name).value_or(u"");
+}
+
+bool ConnectRequest::GroupLess(const ConnectRequest& other) const {
+  switch (stage) {
+    case ConnectStage::kConnect:
+      if (const int order = CompareNoCase(ComputerKey(), other.ComputerKey())) return order < 0;
+      if (const int order = CompareNoCase(ServiceKey(), other.ServiceKey())) return order < 0;
+      return is_trace && !other.is_trace;
+    case ConnectStage::kRegister:
+    case ConnectStage::kRegistrationReply:
+      return registration < other.registration;
+    case ConnectStage::kGetSocket:
+      return CompareNoCase(server, other.server) < 0;
+    case ConnectStage::kOpenDataBase:
+    case ConnectStage::kSendTraceInfo:
+      if (const int order = CompareNoCase(server, other.server)) return order < 0;
+      return CompareNoCase(database, other.database) < 0;
+    case ConnectStage::kAttachMaster:
+    case ConnectStage::kStart:
+      break;
+  }
+  return false;
+}
+
+MasterKey ConnectRequest::Key() const {
+  if (is_trace) return {MasterKind::kTrace, resolved_name, server, database};
+  return {MasterKind::kEvents, name, server, database};
+}
+
+void ConnectRequest::ForgetUser() {
+  is_logger = false;
+  info = {.mask = TraceInfo::kName};
+  user.reset();
+}
+
+}  // namespace jxhist
