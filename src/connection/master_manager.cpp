@@ -64,7 +64,9 @@ std::uint32_t MasterManager::ProcessConnectStages(const std::atomic<bool>& stop)
   return stages_->ProcessConnectStages(stop);
 }
 
-std::chrono::milliseconds MasterManager::TimeToConnectRetry() const { return stages_->TimeToRetry(); }
+std::chrono::milliseconds MasterManager::TimeToConnectRetry() const {
+  return stages_->TimeToRetry();
+}
 
 MasterManager::Registry& MasterManager::RegistryOf(MasterKind kind) {
   return kind == MasterKind::kTrace ? trace_masters_ : event_masters_;
