@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string_view>
+
+#include "platform/critical_section.h"
+#include "server/database.h"
+#include "server/handle_source.h"
+
+namespace keldrin {
+
+class Connection;
+
+// The databases of a data folder, and the handles that clients have to them. Any thread may use it.
+class Catalog {
+ public:
+  enum class IfMissing { kCreate, kRefuse };
+
+  // A client shares a database handle between its sockets, so a handle outlives the connection that
+  // opened it. Of such orphans, the most recently used are kept.
+  static constexpr std::size_t kMaxOrphans = 1024;
+
+  // Creates the folder if it is missing.
+  explicit Catalog(const std::filesystem::path& folder);
+
+  // The one Database of that name, in any case. It stays open for as long as somebody holds it.
+  std::shared_ptr<Database> Open(std::u16string_view name, IfMissing if_missing);
+
+  Handle NewHandle() { return handle_source_.Next(); }
+
+  Handle AddHandle(std::shared_ptr<Database> database, const Connection& opener);
+  // Refuses a handle that is not open.
+  std::shared_ptr<Database> Find(Handle handle);
+  // Ignores a handle that is not open.
+  void Release(Handle handle);
+  void OrphanHandlesOf(const Connection& opener);
+
+ private:
+  struct Entry {
+    std::shared_ptr<Database> database;
+    const Connection* opener = nullptr;  // null for an orphan
+    std::uint64_t last_use = 0;
+  };
+
+  const std::filesystem::path folder_;
+  HandleSource handle_source_;
+
+  // Opening a file is slow, so it has a lock apart from the one that every request takes.
+  jxhist::CriticalSection open_lock_;
+  std::map<std::filesystem::path, std::weak_ptr<Database>> databases_ GUARDED_BY(open_lock_);
+
+  jxhist::CriticalSection handles_lock_;
+  std::map<Handle, Entry> handles_ GUARDED_BY(handles_lock_);
+  std::uint64_t uses_ GUARDED_BY(handles_lock_) = 0;
+};
+
+}  // namespace keldrin

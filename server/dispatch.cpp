@@ -1,0 +1,53 @@
+#include "server/dispatch.h"
+
+#include <SQLiteCpp/Exception.h>
+#include <sqlite3.h>
+
+#include "server/database_requests.h"
+#include "server/traces/open_requests.h"
+#include "values/boundary.h"
+
+namespace keldrin {
+namespace {
+
+using jxhist::RequestCode;
+
+struct Route {
+  RequestCode code;
+  void (*handler)(Request&);
+};
+
+constexpr Route kRoutes[] = {
+    // Databases.
+    {RequestCode::kOpenDataBase, HandleOpenDataBase},
+    {RequestCode::kReleaseDataBase, HandleReleaseDataBase},
+    {RequestCode::kServerVersion, HandleServerVersion},
+
+    // Traces.
+    {RequestCode::kOpenTraces, HandleOpenTraces},
+};
+
+void RunHandler(Request& request) {
+  Require(request.body().ok(), kMalformed);
+  for (const Route& route : kRoutes) {
+    if (route.code == request.code()) return route.handler(request);
+  }
+  throw Refusal(kUnknownRequest);
+}
+
+}  // namespace
+
+void Dispatch(Request& request) {
+  try {
+    RunHandler(request);
+    request.SendReply();
+  } catch (const Refusal& refusal) {
+    request.SendError(refusal.result());
+  } catch (const SQLite::Exception& error) {
+    request.SendError(error.getErrorCode() == SQLITE_FULL ? kDiskFull : kStorageFailed);
+  } catch (...) {
+    request.SendError(jxhist::CurrentExceptionResult());
+  }
+}
+
+}  // namespace keldrin

@@ -1,0 +1,67 @@
+#include "server/store.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+#include "server/refusal.h"
+#include "values/text.h"
+
+namespace keldrin {
+namespace {
+
+// A file may be opened again while its last user is still closing it.
+constexpr int kBusyTimeoutMs = 5'000;
+
+// The first two take effect only on a new file. A row with a full trace page is a little over
+// 4 KiB, so 8 KiB and 16 KiB pages would stay a half and a quarter empty. With 4 KiB pages it fills
+// one overflow page, and a small commit writes little.
+constexpr Sql kSettings = R"(
+  PRAGMA page_size = 4096;
+  PRAGMA auto_vacuum = INCREMENTAL;
+  PRAGMA journal_mode = WAL;
+  PRAGMA synchronous = NORMAL;
+  PRAGMA foreign_keys = ON;
+  PRAGMA cache_size = -16384;
+  PRAGMA wal_autocheckpoint = 4096;
+)";
+
+}  // namespace
+
+std::u16string Rows::Text(int column) const {
+  return jxhist::FromUtf8(statement_.getColumn(column).getString());
+}
+
+jxhist::ByteSpan Rows::Blob(int column) const {
+  const SQLite::Column value = statement_.getColumn(column);
+  const auto* bytes = static_cast<const std::uint8_t*>(value.getBlob());
+  return {bytes, static_cast<std::size_t>(value.getBytes())};
+}
+
+void Rows::Bind(int index, std::u16string_view text) {
+  statement_.bind(index, jxhist::ToUtf8(text));
+}
+
+void Rows::Bind(int index, jxhist::ByteSpan blob) {
+  Require(std::in_range<int>(blob.size()), kMalformed);
+  // A null pointer would bind NULL instead of the empty blob.
+  const void* bytes = blob.empty() ? static_cast<const void*>("") : blob.data();
+  statement_.bind(index, bytes, static_cast<int>(blob.size()));
+}
+
+Store::Store(const std::filesystem::path& file)
+    : file_(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX,
+            kBusyTimeoutMs) {
+  RunScript(kSettings);
+}
+
+void Store::RollBack() noexcept {
+  // After some errors, such as a full disk, SQLite has rolled back by itself.
+  if (sqlite3_get_autocommit(file_.getHandle()) == 0) file_.tryExec("ROLLBACK");
+}
+
+SQLite::Statement& Store::Prepare(Sql sql) {
+  return statements_.try_emplace(sql.text(), file_, sql.text()).first->second;
+}
+
+}  // namespace keldrin

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <concepts>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "values/message_buffer.h"
+
+namespace keldrin {
+
+// The text of a statement. It is a constant, so no outside input can become part of it.
+class Sql {
+ public:
+  consteval Sql(const char* text) : text_(text) {}
+  const char* text() const { return text_; }
+
+ private:
+  const char* text_;
+};
+
+// A running statement, which is reset for its next use when this goes.
+class Rows {
+ public:
+  template <typename... Values>
+  explicit Rows(SQLite::Statement& statement, const Values&... values) : statement_(statement) {
+    [[maybe_unused]] int index = 0;
+    (Bind(++index, values), ...);
+  }
+  ~Rows() { statement_.tryReset(); }
+
+  Rows(const Rows&) = delete;
+  Rows& operator=(const Rows&) = delete;
+
+  // Moves to the first row, or the next. False if there is none.
+  bool Next() { return statement_.executeStep(); }
+
+  bool IsNull(int column) const { return statement_.isColumnNull(column); }
+  template <std::integral T = std::int64_t>
+  T Integer(int column) const {
+    return static_cast<T>(statement_.getColumn(column).getInt64());
+  }
+  double Real(int column) const { return statement_.getColumn(column).getDouble(); }
+  std::u16string Text(int column) const;
+  // Valid until the next row.
+  jxhist::ByteSpan Blob(int column) const;
+
+ private:
+  // An unsigned 64-bit value keeps its bits, and so is negative in SQL from 2^63 on.
+  template <std::integral T>
+  void Bind(int index, T value) {
+    statement_.bind(index, static_cast<std::int64_t>(value));
+  }
+  void Bind(int index, double value) { statement_.bind(index, value); }
+  void Bind(int index, std::u16string_view text);
+  void Bind(int index, jxhist::ByteSpan blob);
+  template <typename T>
+  void Bind(int index, const std::optional<T>& value) {
+    value ? Bind(index, *value) : statement_.bind(index);
+  }
+
+  SQLite::Statement& statement_;
+};
+
+// One SQLite file, used by one thread at a time. What is committed survives the death of the
+// process. Every failure throws SQLite::Exception.
+class Store {
+ public:
+  // Creates the file if it is missing.
+  explicit Store(const std::filesystem::path& file);
+
+  // Runs statements that have no parameters and are not worth keeping prepared.
+  void RunScript(Sql script) { file_.exec(script.text()); }
+
+  // `values` are bound to the parameters in order: integers, doubles, wide texts, byte spans and
+  // optionals of these. A statement is prepared once, so it has only one Rows at a time.
+  template <typename... Values>
+  Rows Query(Sql sql, const Values&... values) {
+    return Rows(Prepare(sql), values...);
+  }
+
+  // Runs a statement to its end, and returns the number of rows that it changed.
+  template <typename... Values>
+  int Run(Sql sql, const Values&... values) {
+    for (Rows rows = Query(sql, values...); rows.Next();) {
+    }
+    return file_.getChanges();
+  }
+
+  // Runs an INSERT, and returns the id of the new row.
+  template <typename... Values>
+  std::int64_t Insert(Sql sql, const Values&... values) {
+    Run(sql, values...);
+    return file_.getLastInsertRowid();
+  }
+
+  // Undoes the open transaction, if there is one.
+  void RollBack() noexcept;
+
+ private:
+  SQLite::Statement& Prepare(Sql sql);
+
+  SQLite::Database file_;
+  std::map<const char*, SQLite::Statement> statements_;  // by the address of their text
+};
+
+}  // namespace keldrin
