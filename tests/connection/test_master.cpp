@@ -1,7 +1,9 @@
 #include "connection/test_master.h"
 
+#include <chrono>
 #include <utility>
 
+#include "connection/connect_stages.h"
 #include "connection/lifetime.h"
 
 namespace jxhist::test {
@@ -95,6 +97,7 @@ void TestUser::Notify(ConnectEvent event, HRESULT result, std::uint32_t /*extra*
 }
 
 void StartTestLibrary() {
+  SetConnectRetryWait(std::chrono::milliseconds(50));
   StartLibrary([] { return std::make_unique<TestFactory>(); });
 }
 
