@@ -57,7 +57,9 @@ class TcpFrameStream final : public FrameStream {
 
   bool WaitForBacklog(std::size_t bytes) override {
     const ScopedLock lock(lock_);
+    ++backlog_waiters_;
     while (!ended_ && writer_.backlog() > bytes) progress_.Wait(lock_);
+    --backlog_waiters_;
     return !ended_;
   }
 
@@ -108,7 +110,10 @@ class TcpFrameStream final : public FrameStream {
   bool WriteBacklog() {
     const ScopedLock lock(lock_);
     progress_.NotifyAll();
-    return writer_.WriteBacklog();
+    const std::size_t before = writer_.backlog();
+    const bool alive = writer_.WriteBacklog();
+    stalled_ = backlog_waiters_ > 0 && writer_.backlog() == before;
+    return alive;
   }
 
   // Returns the time until the next one is due.
@@ -121,11 +126,13 @@ class TcpFrameStream final : public FrameStream {
   }
 
   // Bytes count when they arrive, read or not, so a busy owner does not make the peer look silent.
+  // Crowded input is no excuse for a peer that the owner is waiting for: nobody may ever read it.
   bool PeerIsSilent() {
     const auto now = steady_clock::now();
     const std::size_t unread = socket_.Unread();
     const std::uint64_t arrived = reader_.total() + unread;
-    if (std::exchange(arrived_, arrived) != arrived || unread >= kCrowdedInput) last_heard_ = now;
+    const bool excused = unread >= kCrowdedInput && !stalled_;
+    if (std::exchange(arrived_, arrived) != arrived || excused) last_heard_ = now;
     return now - last_heard_ >= timing_.silence;
   }
 
@@ -137,10 +144,12 @@ class TcpFrameStream final : public FrameStream {
 
   mutable CriticalSection lock_;
   Condition progress_;
+  int backlog_waiters_ GUARDED_BY(lock_) = 0;
   FrameWriter writer_ GUARDED_BY(lock_){socket_};
   steady_clock::time_point last_sent_ GUARDED_BY(lock_) = steady_clock::now();
 
-  // Only the keeper uses these two.
+  // Only the keeper uses these.
+  bool stalled_ = false;  // Somebody waits for the backlog, and the peer is taking none of it.
   std::uint64_t arrived_ = 0;
   steady_clock::time_point last_heard_ = steady_clock::now();
 
