@@ -76,7 +76,7 @@ void DatabaseLink::Close() noexcept {
   if (!socket) return;
   if (receiver_ != nullptr) socket->UnregisterReceiver(*receiver_);
   sockets_.ReleaseDataBase(database_, *socket, ExchangeUse({}));
-  sockets_.ReleaseSocket(std::move(socket));
+  sockets_.ReleaseSocket(socket);
 }
 
 ComPtr<KeldrinSocket> DatabaseLink::Socket() const {

@@ -77,7 +77,12 @@ void KeldrinSocket::SendMessage(MessageBuffer& request, ReplyWaiter& waiter,
   const HRESULT result = client_->Send(&request, kNoTimeout);
   if (!Failed(result)) return;
   const ScopedLock lock(pending_lock_);
-  if (IsOn(connection)) FailPendingRequests(result);
+  if (result == E_OUTOFMEMORY) {
+    // The connection may well be sound, and then no reconnection would revive a dead socket.
+    if (RemovePendingRequest(waiter.id()) != nullptr) waiter.Fail(result);
+  } else if (IsOn(connection)) {
+    FailPendingRequests(result);
+  }
 }
 
 bool KeldrinSocket::AddPendingRequest(ReplyWaiter& waiter, ConnectionId connection) {

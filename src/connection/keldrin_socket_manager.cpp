@@ -53,8 +53,9 @@ HRESULT KeldrinSocketManager::GetSocket(std::u16string_view server, ComPtr<Keldr
   return S_OK;
 }
 
-void KeldrinSocketManager::ReleaseSocket(ComPtr<KeldrinSocket> socket) noexcept {
+void KeldrinSocketManager::ReleaseSocket(ComPtr<KeldrinSocket>& socket) noexcept {
   if (socket && DropSocketUse(*socket)) socket->Die();
+  socket.Reset();
 }
 
 bool KeldrinSocketManager::DropSocketUse(const KeldrinSocket& socket) {

@@ -26,8 +26,8 @@ class KeldrinSocketManager {
 
   // Each success is matched by a ReleaseSocket. Names that differ in case get different sockets.
   HRESULT GetSocket(std::u16string_view server, ComPtr<KeldrinSocket>& socket);
-  // The last user closes the socket, which waits for its receiving thread.
-  void ReleaseSocket(ComPtr<KeldrinSocket> socket) noexcept;
+  // Empties `socket`. The last user closes the socket, which waits for its receiving thread.
+  void ReleaseSocket(ComPtr<KeldrinSocket>& socket) noexcept;
 
   // Only the first user's call reaches the server, so only its `read_only` counts. Each success is
   // matched by a ReleaseDataBase. Here, both names ignore case.
