@@ -52,10 +52,10 @@ void RegisterTraces(ByteReader& request, ByteWriter& reply, std::u16string_view 
 void RegisterEvents(ByteReader& request, ByteWriter& reply, std::u16string_view server) {
   if (request.Read<std::uint16_t>() != 1) request.Fail();
   const std::u16string name = ReadPackedString(request);
-  const std::u16string computer = TraceName::GetComputer(name).value_or(u"");
   const std::u16string process = TraceName::GetProcess(name).value_or(u"");
   const HRESULT result = process.empty() ? TraceName::Validate(name) : jxhist::S_OK;
-  WriteEntry(reply, result, server, u"\\\\" + computer + u'\\' + process, process);
+  // Events are stored and found under the resolved name, so it leaves out the computer's spelling.
+  WriteEntry(reply, result, server, process, process);
 }
 
 }  // namespace
