@@ -67,14 +67,18 @@ TEST_F(FrameStreamTest, BacklogGoesOutInOrder) {
 
 TEST_F(FrameStreamTest, FrozenPeerEndsEveryWait) {
   SetTiming(kQuick);
-  const TcpSocket peer = ConnectRaw();
-  const auto stream = listener_->Accept();
-  EXPECT_EQ(ReadRaw(peer, 4), "00 00 00 00");
-  peer.Write(FromHex("00000000"));  // left unread, and no lasting sign of life
+  // Heartbeats that are left unread are no lasting sign of life, even if they crowd the input.
+  for (const std::size_t unread : {4U, 8192U}) {
+    SCOPED_TRACE(unread);
+    const TcpSocket peer = ConnectRaw();
+    const auto stream = listener_->Accept();
+    EXPECT_EQ(ReadRaw(peer, 4), "00 00 00 00");
+    ASSERT_EQ(peer.Write(std::vector<std::uint8_t>(unread)), unread);
 
-  stream->Send(std::vector<std::uint8_t>(kMoreThanTheNetworkHolds));
-  EXPECT_FALSE(stream->WaitForBacklog(0));
-  EXPECT_FALSE(stream->Receive());
+    stream->Send(std::vector<std::uint8_t>(kMoreThanTheNetworkHolds));
+    EXPECT_FALSE(stream->WaitForBacklog(0));
+    EXPECT_FALSE(stream->Receive());
+  }
 }
 
 TEST_F(FrameStreamTest, BusyOwnersKeepTheirConnection) {
