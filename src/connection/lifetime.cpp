@@ -84,7 +84,8 @@ void StartLibrary(const MakeMasterFactory& make_factory) {
 
 void StopLibrary() {
   const ScopedLock stopping(StartupLock);
-  if (start_count == 0 || --start_count > 0) return;
+  if (start_count == 0) return;
+  if (--start_count > 0) return;
   // The threads are joined outside GlobalsLock, which one of them may be about to take.
   AwaitLastUser().reset();
 }

@@ -3,6 +3,7 @@
 #include "connection/lifetime.h"
 #include "connection/master_base.h"
 #include "jxhist/jxhist.h"
+#include "traces/cache/page_cache.h"
 #include "values/boundary.h"
 #include "values/exception.h"
 
@@ -18,6 +19,9 @@ class LibraryMasterFactory final : public MasterFactory {
   ComPtr<MasterBase> CreateMaster(MasterManager& /*manager*/, const MasterKey& /*key*/) override {
     throw Exception("CreateMaster", E_NOTIMPL);
   }
+
+ private:
+  PageCache page_cache_;
 };
 
 }  // namespace
