@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 
 #include "connection/database_link.h"
 #include "connection/master_key.h"
@@ -11,8 +13,12 @@
 
 namespace jxhist {
 
+class MasterBase;
 class MasterManager;
 class MasterUser;
+
+// The masters of one kind. It holds no references: a master leaves it with its last one.
+using MasterRegistry = std::map<MasterOrder, MasterBase*>;
 
 // The channel that all users of one MasterKey share. This class has what the two kinds have in
 // common: the reference count, the link to the database, and the road from the receiving thread to
@@ -95,7 +101,10 @@ class MasterBase : public SocketReceiver {
   const MasterKey key_;
   DatabaseLink link_;
   MessageQueue queue_;
-  std::uint32_t references_ = 0;  // under the manager's first lock
+
+  // The manager keeps these two, under its first lock.
+  std::uint32_t references_ = 0;
+  std::optional<MasterRegistry::iterator> entry_;
 
   // Keeps the queued events in the order of the changes that they report.
   CriticalSection status_lock_;

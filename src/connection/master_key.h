@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <string>
 
@@ -15,8 +16,19 @@ struct MasterKey {
   std::u16string database;
 };
 
-// By server and database without regard to case, then by name as a trace name. The kind takes no
+// Where a key stands in the registry: by server and database without regard to case, then by name
+// as a trace name. The texts are folded once, so that a comparison parses nothing. The kind takes no
 // part: the registry keeps the two kinds apart.
-bool operator<(const MasterKey& a, const MasterKey& b);
+class MasterOrder {
+ public:
+  explicit MasterOrder(const MasterKey& key);
+
+  auto operator<=>(const MasterOrder&) const = default;
+
+ private:
+  std::u16string server_;
+  std::u16string database_;
+  std::u16string name_;
+};
 
 }  // namespace jxhist

@@ -68,7 +68,7 @@ std::chrono::milliseconds MasterManager::TimeToConnectRetry() const {
   return stages_->TimeToRetry();
 }
 
-MasterManager::Registry& MasterManager::RegistryOf(MasterKind kind) {
+MasterRegistry& MasterManager::RegistryOf(MasterKind kind) {
   return kind == MasterKind::kTrace ? trace_masters_ : event_masters_;
 }
 
@@ -83,33 +83,33 @@ ComPtr<MasterBase> MasterManager::GetEventMaster(MasterKey key, bool& is_new) {
 }
 
 ComPtr<MasterBase> MasterManager::GetMaster(const MasterKey& key, bool& is_new) {
+  MasterOrder order(key);
   // Declared before the locks, so that a failure destroys it outside them.
   ComPtr<MasterBase> master;
   const ScopedLock creating(registry_lock_);
-  master = FindMaster(key);
+  master = FindMaster(key.kind, order);
   is_new = !master;
   if (is_new) {
     master = factory_.CreateMaster(*this, key);
     notify_queue_.Add(*master);
     const ScopedLock lock(first_lock_);
-    RegistryOf(key.kind).insert(master.get());
+    master->entry_ = RegistryOf(key.kind).emplace(std::move(order), master.get()).first;
   }
   return master;
 }
 
-ComPtr<MasterBase> MasterManager::FindMaster(const MasterKey& key) {
+ComPtr<MasterBase> MasterManager::FindMaster(MasterKind kind, const MasterOrder& order) {
   const ScopedLock lock(first_lock_);
-  const Registry& registry = RegistryOf(key.kind);
-  const auto found = registry.find(key);
-  return ComPtr(found != registry.end() ? *found : nullptr);
+  const MasterRegistry& registry = RegistryOf(kind);
+  const auto found = registry.find(order);
+  return ComPtr(found != registry.end() ? found->second : nullptr);
 }
 
 void MasterManager::EraseMaster(MasterBase& master) {
   const ScopedLock lock(first_lock_);
-  Registry& registry = RegistryOf(master.key().kind);
-  // The key may belong to a successor by now.
-  const auto found = registry.find(&master);
-  if (found != registry.end() && *found == &master) registry.erase(found);
+  if (const auto entry = std::exchange(master.entry_, std::nullopt)) {
+    RegistryOf(master.key().kind).erase(*entry);
+  }
 }
 
 std::uint32_t MasterManager::HoldMaster(MasterBase& master) {
@@ -130,7 +130,7 @@ template <typename Predicate>
 std::vector<ComPtr<MasterBase>> MasterManager::Collect(MasterKind kind, Predicate is_wanted) {
   std::vector<ComPtr<MasterBase>> masters;
   const ScopedLock lock(first_lock_);
-  for (MasterBase* master : RegistryOf(kind)) {
+  for (const auto& [order, master] : RegistryOf(kind)) {
     if (is_wanted(*master)) masters.emplace_back(master);
   }
   return masters;

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string_view>
 #include <vector>
 
@@ -73,19 +72,10 @@ class MasterManager {
  private:
   friend class MasterBase;
 
-  struct ByKey {
-    using is_transparent = void;
-    bool operator()(const MasterBase* a, const MasterBase* b) const { return a->key() < b->key(); }
-    bool operator()(const MasterBase* a, const MasterKey& b) const { return a->key() < b; }
-    bool operator()(const MasterKey& a, const MasterBase* b) const { return a < b->key(); }
-  };
-  // Holds no references: a master leaves it with its last one.
-  using Registry = std::set<MasterBase*, ByKey>;
-
   std::array<JxThread*, 4> Threads();
-  Registry& RegistryOf(MasterKind kind) REQUIRES(first_lock_);
+  MasterRegistry& RegistryOf(MasterKind kind) REQUIRES(first_lock_);
   ComPtr<MasterBase> GetMaster(const MasterKey& key, bool& is_new);
-  ComPtr<MasterBase> FindMaster(const MasterKey& key);
+  ComPtr<MasterBase> FindMaster(MasterKind kind, const MasterOrder& order);
   template <typename Predicate>
   std::vector<ComPtr<MasterBase>> Collect(MasterKind kind, Predicate is_wanted);
   ComPtr<MasterBase> PopNotifiedMaster();
@@ -102,8 +92,8 @@ class MasterManager {
   CriticalSection registry_lock_;
   // Also guards the reference count of every master.
   CriticalSection first_lock_;
-  Registry trace_masters_ GUARDED_BY(first_lock_);
-  Registry event_masters_ GUARDED_BY(first_lock_);
+  MasterRegistry trace_masters_ GUARDED_BY(first_lock_);
+  MasterRegistry event_masters_ GUARDED_BY(first_lock_);
   NotifyQueue notify_queue_;
 
   LoggingThread logging_thread_{*this};

@@ -61,6 +61,8 @@ class TraceName {
   static int Compare(std::u16string_view a, std::u16string_view b);
   // A text without zeros that two names share exactly when Compare finds them equal.
   static std::u16string Key(std::u16string_view name);
+  // A text, with zeros, that sorts unit by unit as the name does by Compare.
+  static std::u16string SortKey(std::u16string_view name);
 
   // Doubles every single quote and, if `wrap` is set, puts the result in single quotes.
   static std::string QuoteNarrow(std::string_view text, bool wrap);

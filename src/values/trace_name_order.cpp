@@ -110,4 +110,15 @@ std::u16string TraceName::Key(std::u16string_view name) {
   return key;
 }
 
+// Sort key: the folded segments, each followed by a zero.
+std::u16string TraceName::SortKey(std::u16string_view name) {
+  std::u16string key;
+  for (const std::u16string_view segment : Segments(name)) {
+    FoldedSegment folded(segment);
+    while (const char16_t c = folded.Next()) key += c;
+    key += u'\0';
+  }
+  return key;
+}
+
 }  // namespace jxhist

@@ -13,9 +13,11 @@
 #include "connection/keldrin_socket_manager.h"
 #include "connection/lifetime.h"
 #include "connection/test_master.h"
+#include "harness/settings.h"
 #include "harness/wait.h"
 #include "platform/event.h"
 #include "platform/settings.h"
+#include "values/trace_name.h"
 
 namespace jxhist::test {
 namespace {
@@ -56,8 +58,7 @@ class MasterManagerTest : public testing::Test, MasterFactory {
 
   void Restart(int period, int slow_period) {
     manager_.reset();
-    std::ofstream(SettingsDirectory() / "zelto.ini")
-        << "[Keldrin]\nDiagnostics=1\nLogPeriod=" << period << "\nSlowLogPeriod=" << slow_period;
+    WriteSettings({{"Diagnostics", 1}, {"LogPeriod", period}, {"SlowLogPeriod", slow_period}});
     manager_.emplace(sockets_, static_cast<MasterFactory&>(*this));
   }
 
@@ -92,6 +93,16 @@ TEST_F(MasterManagerTest, EqualKeysOfOneKindShareAMaster) {
     EXPECT_TRUE(is_new_);
   }
   EXPECT_EQ(TestMaster::LiveCount(), 1);
+}
+
+TEST(MasterOrderTest, NamesSortAsTraceNamesDo) {
+  const std::vector<std::u16string> names = {u"",    u"a",   u"'a'",   u"a.b",     u"A\\B",
+                                             u"a-b", u"ab",  u"'ab'", u"'a.b'", u"a.b.", u"\\\\h\\p\\a"};
+  for (const std::u16string& a : names) {
+    for (const std::u16string& b : names) {
+      EXPECT_EQ(MasterOrder({.name = a}) <=> MasterOrder({.name = b}), TraceName::Compare(a, b) <=> 0);
+    }
+  }
 }
 
 TEST_F(MasterManagerTest, AnErasedMasterLeavesItsSuccessorInPlace) {
@@ -230,12 +241,6 @@ TEST(MasterUserTest, AClosingUserLeavesItsMasterAndCannotComeBack) {
   }
   StopLibrary();
   EXPECT_EQ(TestUser::LiveCount() + TestMaster::LiveCount(), 0);
-}
-
-TEST_F(MasterManagerTest, TmpSpeed) {
-  std::vector<ComPtr<ProbeMaster>> v;
-  for (int i = 0; i < 10000; ++i) { auto s = std::to_string(i); v.push_back(Get({MasterKind::kTrace, u"\\\\127.0.0.1:45678\\plant\\area.tank.level" + std::u16string(s.begin(), s.end()), u"127.0.0.1:45678", u"plant"})); }
-  printf("size %zu\n", sizeof(MasterBase));
 }
 
 }  // namespace
