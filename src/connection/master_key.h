@@ -17,8 +17,8 @@ struct MasterKey {
 };
 
 // Where a key stands in the registry: by server and database without regard to case, then by name
-// as a trace name. The texts are folded once, so that a comparison parses nothing. The kind takes no
-// part: the registry keeps the two kinds apart.
+// as a trace name. The texts are folded once, so that a comparison parses nothing. The kind takes
+// no part: the registry keeps the two kinds apart.
 class MasterOrder {
  public:
   explicit MasterOrder(const MasterKey& key);

@@ -96,11 +96,13 @@ TEST_F(MasterManagerTest, EqualKeysOfOneKindShareAMaster) {
 }
 
 TEST(MasterOrderTest, NamesSortAsTraceNamesDo) {
-  const std::vector<std::u16string> names = {u"",    u"a",   u"'a'",   u"a.b",     u"A\\B",
-                                             u"a-b", u"ab",  u"'ab'", u"'a.b'", u"a.b.", u"\\\\h\\p\\a"};
+  const std::vector<std::u16string> names = {u"",      u"a",    u"'a'",        u"a.b",
+                                             u"A\\B",  u"a-b",  u"ab",         u"'ab'",
+                                             u"'a.b'", u"a.b.", u"\\\\h\\p\\a"};
   for (const std::u16string& a : names) {
     for (const std::u16string& b : names) {
-      EXPECT_EQ(MasterOrder({.name = a}) <=> MasterOrder({.name = b}), TraceName::Compare(a, b) <=> 0);
+      EXPECT_EQ(MasterOrder({.name = a}) <=> MasterOrder({.name = b}),
+                TraceName::Compare(a, b) <=> 0);
     }
   }
 }
