@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+
+#include "jxhist/api.h"
+#include "jxhist/connect_event.h"
+#include "jxhist/trace_info.h"
+#include "jxhist/unknown.h"
+#include "jxhist/var_data.h"
+
+// Writing traces. Every time is a count of 100 ns since 1601-01-01 00:00 UTC.
+
+namespace jxhist {
+
+/// The application's side of a trace logger, which holds a reference to it. It may log values and
+/// create or release objects from any of these calls.
+class IZeltoTraceLoggerReceiver : public IUnknown {
+ public:
+  static constexpr IID kIid{
+      0x2B6D0F31, 0x58C4, 0x4E0A, {0x9D, 0x73, 0x61, 0xF2, 0x0C, 0xA8, 0x45, 0xBE}};
+
+  /// Stores the time up to which the last value is known to hold. The logger then tells readers
+  /// that the value still stands, and on a trace that is not stepped repeats it before the next
+  /// number. Return a failure to have nothing stored but what is logged. Called on the thread that
+  /// logs, and on the library's logging thread.
+  virtual HRESULT GetCurrentTime(std::uint64_t* time) = 0;
+
+  /// Reports the connection's progress, on one of the library's threads or from within the factory.
+  virtual void OnNotify(ConnectEvent event, HRESULT result, std::uint32_t extra) = 0;
+
+  /// Passes on a value from the logger's channel. The library itself sends none.
+  virtual void OnValue(std::uint32_t value) = 0;
+
+ protected:
+  ~IZeltoTraceLoggerReceiver() = default;
+};
+
+/// The one writer of a trace. Any thread may call it.
+///
+/// A value that LogValue accepted reaches the server exactly once, also across lost connections.
+/// The last Release sends what is left and returns when the server has it. Only a logger that is
+/// released before ConnectEvent::kTraceOpen, or while the server is unreachable or refuses its
+/// data, loses what it had not sent.
+class IZeltoTraceLogger : public IUnknown {
+ public:
+  static constexpr IID kIid{
+      0x090FF7BA, 0xFFA4, 0x11D0, {0xAA, 0x93, 0x00, 0xA0, 0x24, 0x9E, 0xA9, 0x9A}};
+
+  /// Logs a copy of a boolean, a number, a text or bytes. The marker (VarData::SetType8) ends a
+  /// stretch of data: the next value follows a break. `time` is rounded down to the trace's
+  /// resolution, and may go back. `second_time`, unless 0, is the time until which the previous
+  /// value held, in place of the receiver's current time.
+  ///
+  /// A failure means that nothing of the value was taken: E_INVALIDARG for another kind of value or
+  /// one that is too long, ZELTO_E_ZERO_TIME, ZELTO_E_QUEUE_FULL while too much waits to be sent,
+  /// or the failure that keeps the logger from sending, such as ZELTO_E_DISCONNECTED.
+  virtual HRESULT LogValue(const VarData* value, std::uint64_t time, std::uint64_t second_time,
+                           std::uint32_t quality) = 0;
+
+  /// Changes the trace's attributes from the next value on. The mask needs kHeaderAttr and
+  /// kTimeType (else E_INVALIDARG), and the name cannot be changed (E_FAIL).
+  virtual HRESULT SetInfo(const TraceInfo* info) = 0;
+
+ protected:
+  ~IZeltoTraceLogger() = default;
+};
+
+extern "C" {
+
+/// Creates the logger of the trace that `info` names, and stores a reference to it in `*logger`. It
+/// connects in the background and queues values meanwhile.
+///
+/// `limit` bounds the encoded bytes that wait to be sent; 0 is no bound. Past it, LogValue waits
+/// for room if `blocking` is set, and otherwise returns ZELTO_E_QUEUE_FULL. `reserved` is ignored.
+///
+/// E_INVALIDARG for a null pointer or unusable attributes, E_UNEXPECTED before ZeltoTraceStartup.
+JXHIST_API HRESULT NewZeltoTraceLogger(std::uint32_t reserved, const TraceInfo* info,
+                                       std::uint32_t limit, bool blocking,
+                                       IZeltoTraceLoggerReceiver* receiver,
+                                       IZeltoTraceLogger** logger);
+
+/// The same for a given server and database, instead of those that the trace's process names. Give
+/// both or neither.
+JXHIST_API HRESULT NewZeltoTraceLoggerEx(std::uint32_t reserved, const TraceInfo* info,
+                                         std::uint32_t limit, bool blocking,
+                                         IZeltoTraceLoggerReceiver* receiver,
+                                         IZeltoTraceLogger** logger, const char16_t* server,
+                                         const char16_t* database);
+
+}  // extern "C"
+
+}  // namespace jxhist
