@@ -1,10 +1,6 @@
 # A folder is a target: it is made of every source file below it.
 function(jxhist_folder_sources out folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
-  if(NOT sources)  # TODO: remove once every folder has sources
-    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/empty.cpp CONTENT "")
-    set(sources ${CMAKE_BINARY_DIR}/empty.cpp)
-  endif()
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
