@@ -1,0 +1,46 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "jxhist/result.h"
+#include "jxhist/var_data.h"
+#include "traces/page/cracker.h"
+#include "traces/reading/page_walk.h"
+
+namespace jxhist {
+
+// Whether two pieces agree in all that the pieces of one value have in common.
+bool MayShareValue(const TraceValueRecord& a, const TraceValueRecord& b);
+
+// Puts text and byte values together. It fetches neighbouring pages itself, because the pieces of a
+// range's first and last value reach beyond the pages of the range.
+//
+// Both calls return S_FALSE and store nothing if there is no whole value, ZELTO_E_DISCONNECTED if
+// the connection is lost, and ZELTO_E_NO_MORE_DATA if they need a further page after a cancel.
+class PieceJoiner {
+ public:
+  PieceJoiner(TracePages& pages, const std::atomic<bool>& cancel)
+      : pages_(pages), cancel_(cancel) {}
+
+  // The value that `piece`, a record of `page`, is any one piece of.
+  HRESULT Join(const QueryPage& page, const TraceValueRecord& piece, VarData* value) const;
+  // The value that still holds at `mark`, a record of `page`.
+  HRESULT JoinMarked(const QueryPage& page, const TraceValueRecord& mark, VarData* value) const;
+
+ private:
+  enum class Direction : std::int8_t { kEarlier = -1, kLater = 1 };
+  using Parts = std::vector<std::vector<std::uint8_t>>;
+
+  // Copies the pieces on one side of `piece` into their places in `parts`.
+  HRESULT Gather(const QueryPage& page, const TraceValueRecord& piece, Direction direction,
+                 Parts& parts) const;
+  // `neighbour` may be `page` itself.
+  HRESULT GetNeighbour(const QueryPage& page, Direction direction, QueryPage* neighbour) const;
+
+  TracePages& pages_;
+  const std::atomic<bool>& cancel_;
+};
+
+}  // namespace jxhist

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "traces/reading/piece_joiner.h"
+#include "traces/reading/point_source.h"
+#include "traces/reading/record_stream.h"
+
+namespace jxhist {
+
+// The stored points of a time range. A text or byte value is one point however many pieces it has,
+// and a break if some of them cannot be had. A mark repeats the value that it stands for.
+class RawPoints final : public PointSource {
+ public:
+  // The pages and the cancel flag outlive the points.
+  RawPoints(TracePages& pages, std::uint64_t start, std::uint64_t end,
+            const std::atomic<bool>& cancel)
+      : records_(pages, start, end, cancel), joiner_(pages, cancel) {}
+
+  // ZELTO_E_NO_MORE_DATA if the trace is empty.
+  HRESULT Open() { return records_.Open(); }
+  HRESULT NextRaw(TracePoint* point) override;
+
+ private:
+  // These return S_FALSE for a record that makes no point.
+  HRESULT ValueOf(const TraceValueRecord& record, VarData* value);
+  HRESULT ValueOfPiece(const TraceValueRecord& piece, VarData* value);
+  HRESULT ValueOfMark(const TraceValueRecord& mark, VarData* value);
+
+  RecordStream records_;
+  PieceJoiner joiner_;
+  // The latest piece that was read. Its bytes are gone.
+  TraceValueRecord last_piece_;
+  // The text or bytes of the latest point; empty if it had none.
+  VarData mark_value_;
+};
+
+}  // namespace jxhist

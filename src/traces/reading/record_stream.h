@@ -1,0 +1,45 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+
+#include "jxhist/result.h"
+#include "traces/page/cracker.h"
+#include "traces/reading/page_walk.h"
+#include "traces/reading/range_end.h"
+
+namespace jxhist {
+
+// The records of a time range, across its pages, with a break wherever data may be missing between
+// two pages. The pages and the cancel flag outlive the stream.
+class RecordStream {
+ public:
+  // An `end` of 0 is the latest data.
+  RecordStream(TracePages& pages, std::uint64_t start, std::uint64_t end,
+               const std::atomic<bool>& cancel);
+
+  // Moves to the first page. ZELTO_E_NO_MORE_DATA if the trace is empty.
+  HRESULT Open();
+  // ZELTO_E_NO_MORE_DATA at the end. Once it or Open has failed, it goes on failing the same way.
+  // The bytes of a piece are good until the next call.
+  HRESULT NextRecord(TraceValueRecord* record);
+
+  // The page of the latest record.
+  const QueryPage& page() const { return walk_.page(); }
+
+ private:
+  HRESULT ReadRecord(TraceValueRecord* record);
+  // Takes the outcome of a move of the walk, and starts on the page that it led to.
+  HRESULT EnterPage(HRESULT moved);
+
+  PageWalk walk_;
+  Cracker cracker_;
+  RangeEnd range_end_;
+  HRESULT state_ = E_UNEXPECTED;
+  bool after_gap_ = false;
+  // The record that waits while the break before it is given.
+  std::optional<TraceValueRecord> held_;
+};
+
+}  // namespace jxhist
