@@ -20,6 +20,8 @@ class JxThread {
   void Stop();
   // Any thread may call it, at any time. A call during a pass brings about one more.
   void Wake() { event_.Set(); }
+  // Whether the caller runs on this thread.
+  bool IsCurrent() const { return current_ == this; }
 
  protected:
   JxThread() = default;
@@ -35,6 +37,8 @@ class JxThread {
   const std::atomic<bool>& stop_flag() const { return stop_flag_; }
 
  private:
+  static inline constinit thread_local const JxThread* current_ = nullptr;
+
   Event event_;
   std::atomic<bool> stop_flag_ = false;
   std::thread thread_;

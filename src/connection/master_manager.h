@@ -54,6 +54,8 @@ class MasterManager {
   // Has the NotifyThread call the master's ProcessQueuedMessages.
   void NotifyMaster(MasterBase& master);
 
+  bool IsOnConnectThread() const { return connect_thread_.IsCurrent(); }
+
   // The passes of the threads.
 
   // Flushes the trace masters and then the event masters; if `fast`, only those that want it.

@@ -102,15 +102,8 @@ void StartTestLibrary() {
 }
 
 ConnectionFixture::~ConnectionFixture() {
-  // A reply that is still held would keep a thread of the library waiting.
-  proxy_.BeginOutage();
-  StopLibrary();
+  Stop();
   EXPECT_EQ(TestMaster::LiveCount(), 0);
-}
-
-std::u16string ConnectionFixture::Name(std::u16string_view trace,
-                                       std::u16string_view process) const {
-  return (u"\\\\" + proxy_.computer() + u'\\').append(process).append(u"\\").append(trace);
 }
 
 HRESULT ConnectionFixture::Request(TestUser& user, const std::u16string& name, Wish wish) const {

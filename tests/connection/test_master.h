@@ -15,8 +15,7 @@
 #include "connection/master_user.h"
 #include "connection/user_set.h"
 #include "harness/event_log.h"
-#include "harness/proxy.h"
-#include "harness/test_server.h"
+#include "harness/library_fixture.h"
 
 namespace jxhist::test {
 
@@ -102,13 +101,10 @@ struct Wish {
 };
 
 // The library, started with test masters, and a real server behind a proxy.
-class ConnectionFixture : public testing::Test {
+class ConnectionFixture : public LibraryFixture {
  protected:
   ConnectionFixture() { StartTestLibrary(); }
   ~ConnectionFixture() override;
-
-  // \\proxy\process\trace
-  std::u16string Name(std::u16string_view trace, std::u16string_view process = kDatabase) const;
 
   HRESULT Request(TestUser& user, const std::u16string& name, Wish wish = {}) const;
   TestUserPtr Connect(const std::u16string& name, Wish wish = {}) const;
@@ -116,11 +112,6 @@ class ConnectionFixture : public testing::Test {
 
   // Waits until there is no user, no master and no connection.
   [[nodiscard]] bool WaitUntilNothingIsLeft() const;
-
-  static constexpr std::u16string_view kDatabase = u"plant";
-
-  TestServer server_;
-  Proxy proxy_{server_.port()};
 };
 
 }  // namespace jxhist::test
