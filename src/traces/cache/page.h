@@ -7,11 +7,10 @@
 #include <memory>
 
 #include "platform/critical_section.h"
+#include "traces/page/page_format.h"
 #include "values/message_buffer.h"
 
 namespace jxhist {
-
-inline constexpr std::size_t kPageSize = 4096;
 
 struct PageKey {
   friend auto operator<=>(const PageKey&, const PageKey&) = default;
