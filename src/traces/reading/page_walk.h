@@ -2,44 +2,50 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "jxhist/result.h"
-#include "traces/cache/page_cache.h"
+#include "traces/channel/metablock_table.h"
+#include "traces/channel/query_page.h"
 
 namespace jxhist {
 
 class TracePages;
-
-// One page of a walk. It keeps the page in the cache, and its bytes do not change while it is held.
-class QueryPage {
- public:
-  // For a Cracker. The last page of a trace ends with the server's newest value, if there is one.
-  ByteSpan bytes() const;
-  std::uint32_t metakey() const;
-  std::uint32_t index() const;
-  // Whether data may be missing before this page: it begins another MetaBlock, or the page before
-  // it could not be had. False for the first page of a walk.
-  bool follows_gap() const;
-};
 
 // Walks the pages that cover a time range, holding one at a time. The pages outlive the walk.
 class PageWalk {
  public:
   // An `end` of 0 is the latest data. `cancel` is looked at before each further page.
   PageWalk(TracePages& pages, std::uint64_t start, std::uint64_t end,
-           const std::atomic<bool>& cancel);
+           const std::atomic<bool>& cancel)
+      : pages_(pages), cancel_(cancel), start_(start), end_(end) {}
 
   // Brings the metablock table up to date and moves to the first page. ZELTO_E_NO_MORE_DATA if the
-  // trace is empty.
+  // trace is empty, ZELTO_E_BAD_REPLY if the server can supply no page of the range.
   HRESULT NewQuery();
   // Moves on. ZELTO_E_NO_MORE_DATA at the end of the range or after a cancel, ZELTO_E_DISCONNECTED
-  // if the connection is lost. A single page that the server cannot supply is skipped.
+  // if the connection is lost. A single page that the server cannot supply is skipped. After a
+  // failure the walk holds no page, and gives that failure from then on.
   HRESULT NextQueryPage();
 
-  const QueryPage& page() const;
-  std::uint64_t start() const;
+  const QueryPage& page() const { return page_; }
+  std::uint64_t start() const { return start_; }
   // The end of the range, which after NewQuery is never open.
-  std::uint64_t end() const;
+  std::uint64_t end() const { return end_; }
+
+ private:
+  HRESULT Advance();
+  // Takes the page at `place`, or else the first after it that the server supplies. S_FALSE if that
+  // left one out, ZELTO_E_BAD_REPLY if there is none, E_ABORT after a cancel.
+  HRESULT NQPage(PagePlace place);
+
+  TracePages& pages_;
+  const std::atomic<bool>& cancel_;
+  const std::uint64_t start_;
+  std::uint64_t end_;
+  PagePlace place_;
+  QueryPage page_;
+  HRESULT status_ = ZELTO_E_NO_MORE_DATA;
 };
 
 }  // namespace jxhist
