@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "traces/page/page_format.h"
 #include "values/byte_reader.h"
 
 namespace jxhist {
@@ -26,22 +27,12 @@ struct MetablockEntry {
   std::vector<PageEntry> pages;
 };
 
-// The trace's newest value, which the server keeps beside the pages.
-struct NewestValue {
-  enum class Kind : std::uint8_t { kNumber = 3, kBool = 4, kNone = 5 };
-
-  Kind kind = Kind::kNone;  // Any other is a value that comes without its data.
-  std::uint8_t flags = 0;
-  std::uint64_t time = 0;
-  double number = 0;  // 0 or 1 for a boolean
-};
-
 // What has changed in a trace.
 struct MetablockUpdate {
   std::vector<MetablockEntry> records;
   // The used bytes of the current page, or none if they are unchanged. They lie in the message.
   ByteSpan contents;
-  NewestValue newest;
+  LastValue newest;
 };
 
 // Each of these gives nothing if the body is damaged.

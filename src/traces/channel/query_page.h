@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "traces/cache/page_cache.h"
-#include "traces/channel/metablock_messages.h"
+#include "traces/page/page_format.h"
 
 namespace jxhist {
 
@@ -35,7 +35,7 @@ class QueryPage {
   // Has a Cracker give a break before the first record.
   void BeginWithBreak();
   // Adds a run of that one value, if it is later than the last record and there is room.
-  void AppendValueToPage(const NewestValue& value);
+  void AppendValueToPage(const LastValue& value);
 
  private:
   PageKey key_;

@@ -84,12 +84,12 @@ class TracePages {
   TraceChannel& channel_;
   PageCache& cache_;
 
-  // Held from a request about the table until its reply has been applied.
-  CriticalSection request_turn_ ACQUIRED_BEFORE(lock_);
+  // Held from a request about the table until its reply has been applied. Taken before lock_.
+  CriticalSection request_turn_;
 
   mutable CriticalSection lock_;
   MetablockTable table_ GUARDED_BY(lock_);
-  NewestValue newest_ GUARDED_BY(lock_);
+  LastValue newest_ GUARDED_BY(lock_);
   // Each load of the table takes a new one, which leaves the pages cached until then behind.
   std::uint32_t pmid_ GUARDED_BY(lock_) = 0;
   std::uint64_t invalidations_ GUARDED_BY(lock_) = 0;

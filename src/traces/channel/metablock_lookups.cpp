@@ -1,0 +1,128 @@
+// The lookups of MetablockTable: from a time to a page, and from one page to the next.
+
+#include <algorithm>
+#include <iterator>
+#include <numeric>
+
+#include "traces/channel/metablock_table.h"
+
+namespace jxhist {
+
+std::uint64_t MetablockTable::EarliestTime() const {
+  if (entries_.empty()) return std::numeric_limits<std::int64_t>::max();
+  return std::ranges::min_element(entries_, {}, &MetablockEntry::startTime)->startTime;
+}
+
+std::uint64_t MetablockTable::LatestTime() const {
+  if (entries_.empty()) return 0;
+  return std::ranges::max_element(entries_, {}, &MetablockEntry::endTime)->endTime;
+}
+
+std::optional<PagePlace> MetablockTable::CurrentPage() const {
+  if (!current_) return std::nullopt;
+  return PlaceOf(*current_, entries_[*current_].pages.back().index);
+}
+
+bool MetablockTable::IsCurrentPage(std::uint32_t metakey, std::uint32_t index) const {
+  const std::optional<PagePlace> current = CurrentPage();
+  return current && current->IsPage(metakey, index);
+}
+
+std::optional<PagePlace> MetablockTable::FirstPage(std::uint64_t start) const {
+  const std::optional<Position> position = FindMetablock(start);
+  if (!position) return std::nullopt;
+  return FindPageEntry(*position, start);
+}
+
+std::optional<PagePlace> MetablockTable::NextPage(const PagePlace& place, std::uint64_t start,
+                                                  std::uint64_t end) const {
+  const std::optional<Position> position = FindMetakey(place.metakey, place.position);
+  if (!position) return NextMetablock(place, start, end);
+
+  const MetablockEntry& entry = entries_[*position];
+  if (place.index < entry.firstPageIndex) return FindPageEntry(*position, start);
+  if (place.index < entry.pages.back().index) {
+    const PageEntry& page = entry.pages[place.index - entry.firstPageIndex];
+    const PageEntry& next = entry.pages[place.index - entry.firstPageIndex + 1];
+    // The records at the end time may go on in the next page.
+    if (page.endTime < end || next.startTime <= end) return PlaceOf(*position, next.index);
+  }
+  return NextMetablock(place, start, end);
+}
+
+std::optional<PagePlace> MetablockTable::NextMetablock(const PagePlace& place, std::uint64_t start,
+                                                       std::uint64_t end) const {
+  const std::optional<Position> position = FindMetakey(place.metakey, place.position);
+  Position next = position ? *position + 1 : FirstStartingAfter(place.metablock_start);
+  while (next < entries_.size() && entries_[next].endTime < start) ++next;
+  if (next == entries_.size()) return std::nullopt;
+
+  const bool beyond = position && entries_[*position].endTime > end;
+  if (beyond && entries_[next].startTime > end) return std::nullopt;
+  return FindPageEntry(next, start);
+}
+
+std::optional<PagePlace> MetablockTable::LastPage(std::uint64_t time) const {
+  if (entries_.empty()) return std::nullopt;
+  return FindPageEntry(FindMetablockByEndTime(time), time);
+}
+
+std::optional<PagePlace> MetablockTable::PreviousPage(const PagePlace& place,
+                                                      std::uint64_t time) const {
+  const std::optional<Position> position = FindMetakey(place.metakey, place.position);
+  if (position && place.index > entries_[*position].firstPageIndex) {
+    return PlaceOf(*position, std::min(place.index - 1, entries_[*position].pages.back().index));
+  }
+  const Position after = position ? *position : FirstStartingAfter(place.metablock_start);
+  if (after == 0) return std::nullopt;
+  return FindPageEntry(after - 1, time);
+}
+
+// The first entry that holds `time`, else the one that ended last before it, else the first after.
+std::optional<MetablockTable::Position> MetablockTable::FindMetablock(std::uint64_t time) const {
+  std::optional<Position> before;
+  std::optional<Position> after;
+  std::uint64_t latest_end = 0;
+  for (Position position = 0; position < entries_.size(); ++position) {
+    const MetablockEntry& entry = entries_[position];
+    if (entry.startTime > time) {
+      if (!after) after = position;
+    } else if (entry.endTime >= time) {
+      return position;
+    } else if (entry.endTime > latest_end) {
+      before = position;
+      latest_end = entry.endTime;
+    }
+  }
+  return before ? before : after;
+}
+
+// The first entry that ends after `time`, else the last. Where MetaBlocks overlap, their end times
+// are in no order, which the standard searches do not allow.
+MetablockTable::Position MetablockTable::FindMetablockByEndTime(std::uint64_t time) const {
+  Position low = 0;
+  Position high = entries_.size();
+  while (low < high) {
+    const Position middle = std::midpoint(low, high - 1);
+    if (time < entries_[middle].endTime) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return std::min(high, entries_.size() - 1);
+}
+
+// The last page that starts before `time`, since the records at one time may straddle two pages.
+PagePlace MetablockTable::FindPageEntry(Position position, std::uint64_t time) const {
+  const std::vector<PageEntry>& pages = entries_[position].pages;
+  const auto later = std::ranges::lower_bound(pages, time, {}, &PageEntry::startTime);
+  return PlaceOf(position, (later == pages.begin() ? later : std::prev(later))->index);
+}
+
+PagePlace MetablockTable::PlaceOf(Position position, std::uint32_t index) const {
+  const MetablockEntry& entry = entries_[position];
+  return {entry.metakey, index, position, entry.startTime};
+}
+
+}  // namespace jxhist

@@ -1,0 +1,108 @@
+#include "traces/channel/trace_pages.h"
+
+#include <utility>
+
+#include "traces/channel/trace_channel.h"
+#include "values/byte_writer.h"
+
+namespace jxhist {
+
+HRESULT TracePages::GetPage(std::uint32_t metakey, std::uint32_t index, QueryPage* page) {
+  PageKey key;
+  bool closed = false;
+  LastValue newest;
+  LockedPage cached;
+  std::shared_ptr<const PageContent> content;
+  {
+    const ScopedLock lock(lock_);
+    key = {pmid_, metakey, index};
+    closed = !table_.IsCurrentPage(metakey, index);
+    if (!closed) newest = newest_;
+    cached = cache_.getAndLock(key);
+    if (cached) content = cached->content();
+  }
+
+  // What was cached while the page was open may lack its last records.
+  if (content && content->closed == closed) {
+    *page = QueryPage(key, std::move(content), std::move(cached));
+  } else if (const HRESULT result = GetNetworkPage(key, closed, page); Failed(result)) {
+    return result;
+  }
+  page->AppendValueToPage(newest);
+  return S_OK;
+}
+
+// Request: u32 metakey | u32 index
+// Reply:   u16 length | that many bytes of the page
+HRESULT TracePages::GetNetworkPage(const PageKey& key, bool closed, QueryPage* page) {
+  MessageBuffer request = NewTraceRequest(RequestCode::kGetPage);
+  ByteWriter(request).Write(key.metakey).Write(key.index);
+  Reply reply = channel_.Request(request);
+  const ByteSpan used = reply.body().ReadBytes(reply.body().Read<std::uint16_t>());
+  if (const HRESULT result = reply.Finish(); Failed(result)) return result;
+
+  const std::shared_ptr<const PageContent> content = PageContent::From(used, closed);
+  if (!content) return ZELTO_E_BAD_REPLY;
+  const ScopedLock lock(lock_);
+  *page = QueryPage(key, content, Store(key, content));
+  return S_OK;
+}
+
+LockedPage TracePages::Store(const PageKey& key,
+                             const std::shared_ptr<const PageContent>& content) {
+  const auto progress = [](const PageContent& state) {
+    return std::pair(state.used_length, state.closed);
+  };
+  LockedPage page = cache_.insertAndLock(key, content);
+  if (page && progress(*content) >= progress(*page->content())) page->ReplaceContent(content);
+  return page;
+}
+
+PageKey TracePages::KeyOf(const PagePlace& place) const {
+  return {pmid_, place.metakey, place.index};
+}
+
+std::uint64_t TracePages::EarliestTime() const {
+  const ScopedLock lock(lock_);
+  return table_.EarliestTime();
+}
+
+std::uint64_t TracePages::LatestTime() const {
+  const ScopedLock lock(lock_);
+  return table_.LatestTime();
+}
+
+std::optional<PagePlace> TracePages::CurrentPage() const {
+  const ScopedLock lock(lock_);
+  return table_.CurrentPage();
+}
+
+std::optional<PagePlace> TracePages::FirstPage(std::uint64_t start) const {
+  const ScopedLock lock(lock_);
+  return table_.FirstPage(start);
+}
+
+std::optional<PagePlace> TracePages::NextPage(const PagePlace& place, std::uint64_t start,
+                                              std::uint64_t end) const {
+  const ScopedLock lock(lock_);
+  return table_.NextPage(place, start, end);
+}
+
+std::optional<PagePlace> TracePages::NextMetablock(const PagePlace& place, std::uint64_t start,
+                                                   std::uint64_t end) const {
+  const ScopedLock lock(lock_);
+  return table_.NextMetablock(place, start, end);
+}
+
+std::optional<PagePlace> TracePages::LastPage(std::uint64_t time) const {
+  const ScopedLock lock(lock_);
+  return table_.LastPage(time);
+}
+
+std::optional<PagePlace> TracePages::PreviousPage(const PagePlace& place,
+                                                  std::uint64_t time) const {
+  const ScopedLock lock(lock_);
+  return table_.PreviousPage(place, time);
+}
+
+}  // namespace jxhist
