@@ -59,7 +59,8 @@ MetablockEntry ReadMetablockEntry(ByteReader& body) {
   if ((mask & kPages) != 0) entry.pages = ReadPageEntries(body);
 
   if (!entry.pages.empty()) {
-    const bool ends_right = (mask & kLastPageIndex) == 0 || entry.pages.back().index == lastPageIndex;
+    const bool ends_right =
+        (mask & kLastPageIndex) == 0 || entry.pages.back().index == lastPageIndex;
     if (!ends_right || entry.pages.front().index < entry.firstPageIndex) body.Fail();
   }
   return entry;

@@ -56,7 +56,8 @@ void QueryPage::AppendValueToPage(const LastValue& value) {
   std::size_t offset = WriteAt(*page, page->used_length, type);
   offset = WriteAt(*page, offset, TraceRecordHeader::kAbsoluteTimes);
   // The value comes without a quality, so it has the one in force.
-  offset = WriteAt<std::uint8_t>(*page, offset, value.recordFlags & ~TraceRecordHeader::kHasQuality);
+  offset =
+      WriteAt<std::uint8_t>(*page, offset, value.recordFlags & ~TraceRecordHeader::kHasQuality);
   offset = WriteAt<std::uint16_t>(*page, offset, 1);
   offset = WriteAt(*page, offset, size);
   offset = WriteAt(*page, offset, value.time);
