@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "server/traces/page_store.h"
 #include "server/traces/trace_table.h"
 
 namespace keldrin {
@@ -10,6 +11,7 @@ Database::Database(std::u16string name, std::filesystem::path file)
     : name_(std::move(name)), file_(std::move(file)), store_(file_) {
   Transaction transaction(*this);
   CreateTraceTable(store_);
+  PageStore::CreateTables(store_);
   transaction.Commit();
 }
 

@@ -5,6 +5,8 @@
 
 #include "server/database_requests.h"
 #include "server/traces/open_requests.h"
+#include "server/traces/reader_requests.h"
+#include "server/traces/writer_requests.h"
 #include "values/boundary.h"
 
 namespace keldrin {
@@ -24,7 +26,18 @@ constexpr Route kRoutes[] = {
     {RequestCode::kServerVersion, HandleServerVersion},
 
     // Traces.
+    {RequestCode::kOpenTrace, HandleOpenTrace},
     {RequestCode::kOpenTraces, HandleOpenTraces},
+    {RequestCode::kReleaseTrace, HandleReleaseTrace},
+    {RequestCode::kRequestWritePermissions, HandleRequestWritePermissions},
+    {RequestCode::kSetInfo, HandleSetInfo},
+    {RequestCode::kGetFirstLoggingPage, HandleGetFirstLoggingPage},
+    {RequestCode::kFlushPage, HandleFlushPage},
+    {RequestCode::kReleaseWriter, HandleReleaseWriter},
+    {RequestCode::kGetInfo, HandleGetInfo},
+    {RequestCode::kEnumerateMetablocks, HandleEnumerateMetablocks},
+    {RequestCode::kRefreshMetablocks, HandleRefreshMetablocks},
+    {RequestCode::kGetPage, HandleGetPage},
 };
 
 void RunHandler(Request& request) {

@@ -51,9 +51,11 @@ class Request {
   // Appends to the reply, whose header is written already.
   jxhist::ByteWriter reply() { return jxhist::ByteWriter(reply_); }
 
-  // The first of these three settles the request, and later ones do nothing. The reply is sent when
+  // The first of these four settles the request, and later ones do nothing. The reply is sent when
   // the handler returns, so it calls SendReply only to get ahead of other messages.
   void SendReply() { Settle(reply_); }
+  // A reply with another code than the usual one, and no body.
+  void SendCode(jxhist::ReplyCode code) { Settle(NewMessage(id_, code)); }
   void SendError(HRESULT result) { Settle(ErrorReply(id_, result)); }
   void SendNothing() { settled_ = true; }
 

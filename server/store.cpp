@@ -13,9 +13,8 @@ namespace {
 // A file may be opened again while its last user is still closing it.
 constexpr int kBusyTimeoutMs = 5'000;
 
-// The first two take effect only on a new file. A row with a full trace page is a little over
-// 4 KiB, so 8 KiB and 16 KiB pages would stay a half and a quarter empty. With 4 KiB pages it fills
-// one overflow page, and a small commit writes little.
+// The first two take effect only on a new file. The records of a full trace page just fill 4 KiB,
+// and with pages of that size a small commit writes little.
 constexpr Sql kSettings = R"(
   PRAGMA page_size = 4096;
   PRAGMA auto_vacuum = INCREMENTAL;

@@ -12,12 +12,19 @@ AttributeBlock AttributeBlock::Read(jxhist::ByteReader& reader) {
   AttributeBlock block;
   Attributes& attributes = block.attributes;
   attributes.mask = reader.Read<std::uint32_t>();
-  const auto has = [&](std::uint32_t bit) { return (attributes.mask & bit) != 0; };
-  if (has(TraceInfo::kQuantum)) attributes.quantum_bits = reader.Read<std::uint64_t>();
-  if (has(TraceInfo::kHeaderAttr)) attributes.header_attr = reader.Read<std::uint64_t>();
-  if (has(TraceInfo::kName)) block.name = jxhist::PackedString::Read(reader).ToWide();
-  if (has(TraceInfo::kTimeType)) attributes.time_type = reader.Read<std::uint8_t>();
+  if (attributes.Has(TraceInfo::kQuantum)) attributes.quantum_bits = reader.Read<std::uint64_t>();
+  if (attributes.Has(TraceInfo::kHeaderAttr)) attributes.header_attr = reader.Read<std::uint64_t>();
+  if (attributes.Has(TraceInfo::kName)) block.name = jxhist::PackedString::Read(reader).ToWide();
+  if (attributes.Has(TraceInfo::kTimeType)) attributes.time_type = reader.Read<std::uint8_t>();
   return block;
+}
+
+void AttributeBlock::Write(jxhist::ByteWriter writer) const {
+  writer.Write(attributes.mask);
+  if (attributes.Has(TraceInfo::kQuantum)) writer.Write(attributes.quantum_bits);
+  if (attributes.Has(TraceInfo::kHeaderAttr)) writer.Write(attributes.header_attr);
+  if (attributes.Has(TraceInfo::kName)) jxhist::PackedString(name).AppendTo(writer.buffer());
+  if (attributes.Has(TraceInfo::kTimeType)) writer.Write(attributes.time_type);
 }
 
 }  // namespace keldrin

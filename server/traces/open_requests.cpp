@@ -20,7 +20,7 @@ constexpr std::uint8_t kCapabilities = 0;
 struct WantedTrace {
   AttributeBlock block;
   bool as_writer = false;
-  ReceiverId receiver = 0;
+  ReceiverId receiver = OpenTrace::kNoReceiver;
 };
 
 struct Outcome {
@@ -42,13 +42,22 @@ class TraceOpener {
     }
     const Handle handle = request_.catalog().NewHandle();
     OpenTrace& trace =
-        opened_.try_emplace(handle, request_.connection(), database_, name).first->second;
-    if (wanted.as_writer && !trace.ClaimWriter(transaction_, wanted.receiver)) {
+        opened_.try_emplace(handle, request_.connection(), database_, wanted.block, wanted.receiver)
+            .first->second;
+    if (wanted.as_writer && !trace.MayWrite(transaction_)) {
       opened_.erase(handle);
       return {.result = kHasWriter};
     }
-    const bool is_new = !FindTrace(transaction_.store(), trace.key());
-    if (wanted.as_writer) StoreTrace(transaction_.store(), name, attributes);
+    Store& store = transaction_.store();
+    const bool is_new = !FindTrace(store, trace.key());
+    if (wanted.as_writer) {
+      if (is_new) {
+        AddTrace(store, wanted.block);
+      } else {
+        SetAttributes(store, trace.key(), attributes);
+      }
+      trace.BecomeWriter(transaction_);
+    }
     return {.handle = handle, .is_new = is_new};
   }
 
@@ -64,14 +73,16 @@ class TraceOpener {
   TraceHandles opened_;
 };
 
-// u32 n | n times (attribute block | u8 writer) | u32 receiver id for each writer
+// attribute block | u8 writer
+WantedTrace ReadWanted(jxhist::ByteReader& body) {
+  return {.block = AttributeBlock::Read(body), .as_writer = body.Read<std::uint8_t>() != 0};
+}
+
+// u32 n | n wanted traces | u32 receiver id for each writer
 std::vector<WantedTrace> ReadBatch(jxhist::ByteReader& body) {
   constexpr std::size_t kSmallestEntry = sizeof(std::uint32_t) + sizeof(std::uint8_t);
   std::vector<WantedTrace> batch(body.ReadCount<std::uint32_t>(kSmallestEntry));
-  for (WantedTrace& wanted : batch) {
-    wanted.block = AttributeBlock::Read(body);
-    wanted.as_writer = body.Read<std::uint8_t>() != 0;
-  }
+  for (WantedTrace& wanted : batch) wanted = ReadWanted(body);
   for (WantedTrace& wanted : batch) {
     if (wanted.as_writer) wanted.receiver = body.Read<ReceiverId>();
   }
@@ -79,6 +90,24 @@ std::vector<WantedTrace> ReadBatch(jxhist::ByteReader& body) {
 }
 
 }  // namespace
+
+// Request: u32 database handle | wanted trace | u32 receiver id.
+// Reply: u32 trace handle | u8 new trace | u8 capabilities.
+void HandleOpenTrace(Request& request) {
+  auto database = request.ReadDatabase();
+  WantedTrace wanted = ReadWanted(request.body());
+  wanted.receiver = request.body().Read<ReceiverId>();
+  request.EndOfBody();
+
+  TraceOpener opener(request, std::move(database));
+  const Outcome outcome = opener.Open(wanted);
+  Require(!jxhist::Failed(outcome.result), outcome.result);
+  request.reply()
+      .Write(outcome.handle)
+      .Write<std::uint8_t>(outcome.is_new ? 1 : 0)
+      .Write(kCapabilities);
+  opener.Commit();
+}
 
 // Request: u32 database handle | batch. Reply: u32 n | n entries | u8 capabilities.
 // Entry: u8 0 | u32 trace handle | u8 new trace, or else u8 1 | u32 result.
@@ -100,6 +129,14 @@ void HandleOpenTraces(Request& request) {
   }
   reply.Write(kCapabilities);
   opener.Commit();
+}
+
+// Request: handles. No reply.
+void HandleReleaseTrace(Request& request) {
+  if (const auto* entry = ReadReleasedTrace(request)) {
+    const Handle handle = entry->first;
+    request.connection().state<TraceHandles>().erase(handle);
+  }
 }
 
 }  // namespace keldrin

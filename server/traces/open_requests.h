@@ -4,6 +4,8 @@
 
 namespace keldrin {
 
+void HandleOpenTrace(Request& request);
 void HandleOpenTraces(Request& request);
+void HandleReleaseTrace(Request& request);
 
 }  // namespace keldrin

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -9,6 +10,9 @@
 #include "server/connection.h"
 #include "server/database.h"
 #include "server/request.h"
+#include "server/traces/attributes.h"
+#include "server/traces/metablock_messages.h"
+#include "server/traces/page_store.h"
 
 namespace keldrin {
 
@@ -20,39 +24,65 @@ struct TraceUsers {
   OpenTrace* writer = nullptr;
 };
 
-// The state of a database: the users of its open traces, by TraceKey.
+// The state of a database: the users of its open traces, by TraceName::Key.
 using TraceUsersByKey = std::map<std::u16string, TraceUsers>;
 
 // What a trace handle stands for: one client's use of a trace, which need not be stored yet. It
 // belongs to its connection; other threads reach it through TraceUsers, under the database's lock.
 class OpenTrace {
  public:
-  // `name` is valid.
-  OpenTrace(Connection& connection, std::shared_ptr<Database> database, std::u16string name);
+  // A client that opens a trace for reading in a batch gives no address for messages about it.
+  static constexpr ReceiverId kNoReceiver = 0;
+
+  // The name in `description` is valid.
+  OpenTrace(Connection& connection, std::shared_ptr<Database> database, AttributeBlock description,
+            ReceiverId receiver);
   ~OpenTrace();
 
   OpenTrace(const OpenTrace&) = delete;
   OpenTrace& operator=(const OpenTrace&) = delete;
 
-  Connection& connection() const { return connection_; }
   Database& database() const { return *database_; }
-  const std::u16string& name() const { return name_; }
+  // As the client gave it when it opened the trace.
+  const AttributeBlock& description() const { return description_; }
   const std::u16string& key() const { return key_; }
 
   TraceUsers& users(const DatabaseLock& lock) const { return lock.state<TraceUsersByKey>()[key_]; }
+  PageStore pages(const DatabaseLock& lock) const;
 
-  // Makes this the trace's one writer, until it is destroyed. False if another receiver is that.
-  bool ClaimWriter(const DatabaseLock& lock, ReceiverId receiver);
+  void SetReceiver(const DatabaseLock& /*lock*/, ReceiverId receiver) { receiver_ = receiver; }
+
+  // Whether the trace has no writer but this client.
+  bool MayWrite(const DatabaseLock& lock) const;
+  // Makes this the trace's one writer, until it resigns or is destroyed.
+  void BecomeWriter(const DatabaseLock& lock) { users(lock).writer = this; }
+  void ResignAsWriter(const DatabaseLock& lock);
+
+  // Notes where the client stands. Only a client whose position is known is sent updates, so one
+  // that only writes does not get back what it has just sent.
+  void SetPosition(const DatabaseLock& /*lock*/, std::optional<ReaderPosition> position) {
+    position_ = position;
+  }
+  // Tells the client what has changed since then.
+  void SendUpdate(const DatabaseLock& lock);
 
  private:
   Connection& connection_;
   const std::shared_ptr<Database> database_;
-  const std::u16string name_;
+  const AttributeBlock description_;
   const std::u16string key_;
-  ReceiverId receiver_ = 0;  // guarded by the database's lock
+  // These two are guarded by the database's lock.
+  ReceiverId receiver_;
+  std::optional<ReaderPosition> position_;
 };
 
 // The state of a connection: its open traces.
 using TraceHandles = std::unordered_map<Handle, OpenTrace>;
+
+// Reads u32 database handle | u32 trace handle, and refuses them unless they are open and match.
+OpenTrace& ReadTrace(Request& request);
+
+// For a request that has no reply and consists of those handles. Null if the trace is not open.
+TraceHandles::pointer ReadReleasedTrace(Request& request);
 
 }  // namespace keldrin

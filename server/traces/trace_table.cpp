@@ -4,15 +4,6 @@
 
 namespace keldrin {
 
-using jxhist::TraceName;
-
-std::u16string TraceKey(std::u16string_view name) {
-  // Every name gets the same computer, so that the rest is still parsed as a part of a full name.
-  constexpr std::u16string_view kRoot = u"\\\\";
-  const std::size_t computer_end = kRoot.size() + TraceName::GetComputer(name).value().size();
-  return TraceName::Key(std::u16string(u"\\\\_").append(name.substr(computer_end)));
-}
-
 void CreateTraceTable(Store& store) {
   store.RunScript(R"(
     CREATE TABLE IF NOT EXISTS traces (
@@ -33,18 +24,31 @@ std::optional<TraceId> FindTrace(Store& store, std::u16string_view key) {
   return rows.Integer(0);
 }
 
-void StoreTrace(Store& store, std::u16string_view name, const Attributes& attributes) {
-  // An upsert would use up an id each time.
-  const std::u16string key = TraceKey(name);
-  const auto& [mask, quantum_bits, header_attr, time_type] = attributes;
-  const int updated = store.Run(
-      "UPDATE traces SET mask = ?, quantum_bits = ?, header_attr = ?, time_type = ? WHERE key = ?",
-      mask, quantum_bits, header_attr, time_type, key);
-  if (updated != 0) return;
-  store.Run(
+std::optional<AttributeBlock> DescribeTrace(Store& store, std::u16string_view key) {
+  Rows rows = store.Query(
+      "SELECT mask, quantum_bits, header_attr, time_type, name FROM traces WHERE key = ?", key);
+  if (!rows.Next()) return std::nullopt;
+  return AttributeBlock{.attributes = {.mask = rows.Integer<std::uint32_t>(0),
+                                       .quantum_bits = rows.Integer<std::uint64_t>(1),
+                                       .header_attr = rows.Integer<std::uint64_t>(2),
+                                       .time_type = rows.Integer<std::uint8_t>(3)},
+                        .name = rows.Text(4)};
+}
+
+TraceId AddTrace(Store& store, const AttributeBlock& description) {
+  const auto& [mask, quantum_bits, header_attr, time_type] = description.attributes;
+  return store.Insert(
       "INSERT INTO traces (key, name, mask, quantum_bits, header_attr, time_type) "
       "VALUES (?, ?, ?, ?, ?, ?)",
-      key, name, mask, quantum_bits, header_attr, time_type);
+      jxhist::TraceName::Key(description.name), description.name, mask, quantum_bits, header_attr,
+      time_type);
+}
+
+void SetAttributes(Store& store, std::u16string_view key, const Attributes& attributes) {
+  const auto& [mask, quantum_bits, header_attr, time_type] = attributes;
+  store.Run(
+      "UPDATE traces SET mask = ?, quantum_bits = ?, header_attr = ?, time_type = ? WHERE key = ?",
+      mask, quantum_bits, header_attr, time_type, key);
 }
 
 }  // namespace keldrin

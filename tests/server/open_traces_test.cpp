@@ -48,14 +48,14 @@ TEST_F(OpenTracesTest, EachEntryOfABatchHasItsOwnOutcome) {
             "01 05000780  00 05000000 00  00"));
 }
 
-TEST_F(OpenTracesTest, ATraceIsStoredByItsWriterAndKnownByProcessAndPath) {
+TEST_F(OpenTracesTest, ATraceIsStoredByItsWriterAndKnownByItsWholeName) {
   EXPECT_EQ(Open(client_, Reader(R"(\\c:1\p\ab.c)")), "new");
   EXPECT_EQ(Open(client_, Writer(R"(\\c:1\p\ab.c)") + "11000000"), "new");
   server_.Stop();
   server_.Start();
   RawClient client(server_.port());
-  EXPECT_EQ(Open(client, Reader(R"(\\127.0.0.1:2\P\'AB'\c)")), "old");
-  EXPECT_EQ(Open(client, Reader(R"(\\.\p\ab.c)")), "old");
+  EXPECT_EQ(Open(client, Reader(R"(\\C:1\P\'AB'\c)")), "old");
+  EXPECT_EQ(Open(client, Reader(R"(\\d:1\p\ab.c)")), "new");
   EXPECT_EQ(Open(client, Reader(R"(\\c:1\q\ab.c)")), "new");
 }
 

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "server/store.h"
+#include "server/traces/page.h"
+#include "server/traces/trace_table.h"
+#include "server/traces/value_tail.h"
+
+namespace keldrin {
+
+// Places a page in its trace. Keys rise in the order in which the pages were written.
+struct PageKey {
+  // A client that knows no page says so with the key of zeros, so no MetaBlock has the key 0.
+  static constexpr std::uint32_t kFirstMetakey = 1;
+
+  bool operator==(const PageKey&) const = default;
+
+  std::uint32_t metakey = 0;
+  std::uint32_t index = 0;
+};
+
+struct KeyedPage {
+  PageKey key;
+  Page page;
+};
+
+struct PageTimes {
+  std::uint32_t index = 0;
+  Time first = 0;
+  Time last = 0;
+};
+
+// A stretch of pages in which time does not go back.
+struct Metablock {
+  std::uint32_t metakey = 0;
+  PageTimes first_page;
+  std::vector<PageTimes> pages;  // up to its last, though not always from its first; never empty
+};
+
+// The pages and the value tail of one trace. It is used under the lock of its database.
+class PageStore {
+ public:
+  static void CreateTables(Store& store);
+
+  // A trace that is not stored has no pages, and cannot be given any.
+  PageStore(Store& store, std::optional<TraceId> trace) : store_(store), trace_(trace) {}
+
+  std::optional<Page> Find(PageKey key) const;
+  // The page that was written last, and that the writer may continue.
+  std::optional<KeyedPage> Current() const;
+  // The pages from `from` on, in the order of their keys.
+  std::vector<Metablock> List(PageKey from = {}) const;
+
+  void Add(const KeyedPage& added);
+  void Replace(const KeyedPage& changed);
+
+  // A tail that is not later than the last record says nothing new, and is kept as none.
+  void SetTail(const ValueTail& tail, Time last_record);
+  ValueTail Tail() const;
+
+ private:
+  PageTimes FirstPageOf(std::uint32_t metakey) const;
+
+  Store& store_;
+  const std::optional<TraceId> trace_;
+};
+
+}  // namespace keldrin
