@@ -6,10 +6,12 @@
 
 #include "jxhist/result.h"
 #include "jxhist/var_data.h"
+#include "traces/channel/query_page.h"
 #include "traces/page/cracker.h"
-#include "traces/reading/page_walk.h"
 
 namespace jxhist {
+
+class TracePages;
 
 // Whether two pieces agree in all that the pieces of one value have in common.
 bool MayShareValue(const TraceValueRecord& a, const TraceValueRecord& b);

@@ -1,0 +1,130 @@
+#include "traces/reading/piece_joiner.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "traces/channel/trace_pages.h"
+#include "values/byte_reader.h"
+#include "values/packed_string.h"
+
+namespace jxhist {
+namespace {
+
+// The pieces that a page holds at one time, the one to be looked at first coming last.
+std::vector<TraceValueRecord> PiecesAt(const QueryPage& page, std::uint64_t time, bool forward) {
+  std::vector<TraceValueRecord> pieces;
+  Cracker cracker(page.bytes(), time, time);
+  for (TraceValueRecord record; cracker.next(&record);) {
+    if (record.IsPiece() && record.time == time) pieces.push_back(record);
+  }
+  if (forward) std::ranges::reverse(pieces);
+  return pieces;
+}
+
+// The last record of a page that is not a mark, up to the first mark at or after `time`.
+std::optional<TraceValueRecord> LastBeforeMark(const QueryPage& page, std::uint64_t time) {
+  std::optional<TraceValueRecord> last;
+  Cracker cracker(page.bytes(), 0, time);
+  for (TraceValueRecord record; cracker.next(&record) && record.time <= time;) {
+    if (record.kind != TraceValueKind::kMark) {
+      last = record;
+    } else if (record.time == time) {
+      break;
+    }
+  }
+  return last;
+}
+
+HRESULT MakeValue(TraceValueKind kind, ByteSpan bytes, VarData* value) {
+  if (kind == TraceValueKind::kBytesPiece) {
+    value->SetRaw(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    return S_OK;
+  }
+  ByteReader reader(bytes);
+  // The empty text has no block.
+  const PackedString text = bytes.empty() ? PackedString() : PackedString::Read(reader);
+  if (!reader.ok()) return S_FALSE;
+  if (kind == TraceValueKind::kWidePiece) {
+    value->SetUnicodeString(text.ToWide().c_str());
+  } else {
+    value->SetAnsiString(text.ToNarrow().c_str());
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+bool MayShareValue(const TraceValueRecord& a, const TraceValueRecord& b) {
+  return a.kind == b.kind && a.time == b.time && a.piece.count == b.piece.count;
+}
+
+HRESULT PieceJoiner::Join(const QueryPage& page, const TraceValueRecord& piece,
+                          VarData* value) const {
+  const auto& [bytes, number, count] = piece.piece;
+  if (number == 0 || number > count) return S_FALSE;
+  if (count == 1) return MakeValue(piece.kind, bytes, value);
+
+  Parts parts(count);
+  parts[number - 1].assign(bytes.begin(), bytes.end());
+  for (const Direction direction : {Direction::kEarlier, Direction::kLater}) {
+    const HRESULT result = Gather(page, piece, direction, parts);
+    if (result != S_OK) return result;
+  }
+  std::vector<std::uint8_t> whole;
+  for (const auto& part : parts) whole.insert(whole.end(), part.begin(), part.end());
+  return MakeValue(piece.kind, whole, value);
+}
+
+HRESULT PieceJoiner::JoinMarked(const QueryPage& page, const TraceValueRecord& mark,
+                                VarData* value) const {
+  QueryPage earlier;
+  for (const QueryPage* current = &page;; current = &earlier) {
+    if (const auto last = LastBeforeMark(*current, mark.time)) {
+      return last->IsPiece() ? Join(*current, *last, value) : S_FALSE;
+    }
+    const HRESULT result = GetNeighbour(*current, Direction::kEarlier, &earlier);
+    if (result != S_OK) return result;
+  }
+}
+
+HRESULT PieceJoiner::Gather(const QueryPage& page, const TraceValueRecord& piece,
+                            Direction direction, Parts& parts) const {
+  const bool forward = direction == Direction::kLater;
+  std::vector<TraceValueRecord> ahead = PiecesAt(page, piece.time, forward);
+  // Several values may share the time, so the piece is known by its place in the page.
+  const auto place = [](const TraceValueRecord& record) { return record.piece.bytes.data(); };
+  ahead.erase(std::ranges::find(ahead, place(piece), place), ahead.end());
+
+  QueryPage neighbour;
+  const QueryPage* current = &page;
+  const int step = static_cast<int>(direction);
+  for (int number = piece.piece.number + step; number >= 1 && number <= piece.piece.count;
+       number += step) {
+    if (ahead.empty()) {
+      const HRESULT result = GetNeighbour(*current, direction, &neighbour);
+      if (result != S_OK) return result;
+      current = &neighbour;
+      ahead = PiecesAt(neighbour, piece.time, forward);
+    }
+    if (ahead.empty()) return S_FALSE;
+    const TraceValueRecord& next = ahead.back();
+    if (!MayShareValue(piece, next) || next.piece.number != number) return S_FALSE;
+    parts[number - 1].assign(next.piece.bytes.begin(), next.piece.bytes.end());
+    ahead.pop_back();
+  }
+  return S_OK;
+}
+
+HRESULT PieceJoiner::GetNeighbour(const QueryPage& page, Direction direction,
+                                  QueryPage* neighbour) const {
+  const std::int64_t index = std::int64_t{page.index()} + static_cast<int>(direction);
+  if (!std::in_range<std::uint32_t>(index)) return S_FALSE;
+  if (cancel_) return ZELTO_E_NO_MORE_DATA;
+  const HRESULT result =
+      pages_.GetPage(page.metakey(), static_cast<std::uint32_t>(index), neighbour);
+  if (result == ZELTO_E_DISCONNECTED) return result;
+  return Succeeded(result) ? S_OK : S_FALSE;
+}
+
+}  // namespace jxhist

@@ -1,0 +1,58 @@
+#include "traces/reading/raw_points.h"
+
+namespace jxhist {
+
+HRESULT RawPoints::NextRaw(TracePoint* point) {
+  TraceValueRecord record;
+  HRESULT result = S_FALSE;
+  while (result == S_FALSE) {
+    result = records_.NextRecord(&record);
+    if (Succeeded(result)) result = ValueOf(record, &point->value);
+  }
+  point->time = record.time;
+  point->quality = record.quality;
+  point->stepped = record.IsStepped();
+  return result;
+}
+
+HRESULT RawPoints::ValueOf(const TraceValueRecord& record, VarData* value) {
+  if (record.kind == TraceValueKind::kNumber) {
+    value->SetDouble(record.number);
+  } else if (record.kind == TraceValueKind::kBool) {
+    value->SetBool(record.number != 0 ? 1 : 0);
+  } else if (record.kind == TraceValueKind::kMark) {
+    return ValueOfMark(record, value);
+  } else if (record.IsPiece()) {
+    return ValueOfPiece(record, value);
+  } else {
+    value->SetType8();
+  }
+  mark_value_.Clear();
+  return S_OK;
+}
+
+HRESULT RawPoints::ValueOfPiece(const TraceValueRecord& piece, VarData* value) {
+  // The whole value was given when the first of its pieces came by.
+  const bool given =
+      MayShareValue(last_piece_, piece) && piece.piece.number > last_piece_.piece.number;
+  last_piece_ = piece;
+  if (given) return S_FALSE;
+
+  mark_value_.Clear();
+  const HRESULT result = joiner_.Join(records_.page(), piece, &mark_value_);
+  if (Failed(result)) return result;
+  *value = mark_value_;
+  if (result == S_FALSE) value->SetType8();
+  return S_OK;
+}
+
+HRESULT RawPoints::ValueOfMark(const TraceValueRecord& mark, VarData* value) {
+  if (mark_value_.tag() == VarTag::kEmpty) {
+    const HRESULT result = joiner_.JoinMarked(records_.page(), mark, &mark_value_);
+    if (result != S_OK) return result;
+  }
+  *value = mark_value_;
+  return S_OK;
+}
+
+}  // namespace jxhist
