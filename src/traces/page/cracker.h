@@ -1,8 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "traces/page/run_cursor.h"
+#include "values/byte_reader.h"
 #include "values/message_buffer.h"
+#include "values/time_conversion.h"
 
 namespace jxhist {
 
@@ -29,6 +33,7 @@ struct TraceValueRecord {
   bool IsPiece() const {
     return kind >= TraceValueKind::kNarrowPiece && kind <= TraceValueKind::kBytesPiece;
   }
+  bool IsLaterPiece() const { return IsPiece() && piece.number > 1; }
   // Whether the value holds until the next record.
   bool IsStepped() const;
 
@@ -44,7 +49,8 @@ struct TraceValueRecord {
 // damaged, it reads nothing outside it and comes to an end.
 //
 // It starts with the record in force at `start`: the first at that very time, else the last before
-// it, else the page's first. It gives every record at `end`, and then the first one past it.
+// it, else the page's first. It gives every record at `end`, and then the first one past it,
+// with all the pieces of its value that the page has. What cannot be decoded is given as a break.
 class Cracker {
  public:
   Cracker() = default;
@@ -56,6 +62,43 @@ class Cracker {
   std::uint32_t countPoints() const;
   // The stepped flag and the VarTag of the last run of values that starts by the end time.
   bool readLastValue(std::uint32_t* flag, std::uint32_t* tag) const;
+
+ private:
+  void seekStart(std::uint64_t start);
+  std::optional<TraceValueRecord> readAhead();
+  bool readInRange(TraceValueRecord* record);
+  bool readRecord(TraceValueRecord* record);
+  bool readFullRecord(TraceValueRecord* record);
+  void readCompactRecord(TraceValueRecord* record);
+  bool readFirstValue(TraceValueRecord* record);
+  bool readTimeStamp();
+  bool readTypedTime();
+  bool readData(TraceValueRecord* record);
+  bool readPiece(TraceValueKind kind, TraceValueRecord* record);
+  TraceValueRecord newRecord(TraceValueKind kind, std::uint64_t time) const;
+
+  std::uint64_t end_ = 0;
+  // The run in which decoding began.
+  RunCursor first_run_;
+  RunCursor next_run_;
+  bool leading_break_ = false;
+  bool past_end_ = false;
+  bool done_ = false;
+
+  // The run being read, and what its compact records build on.
+  Run run_;
+  ByteReader cursor_;
+  std::uint16_t records_left_ = 0;
+  std::uint32_t quality_ = 0;
+  std::uint64_t time_ = 0;
+  TimeStamp48 stamp_;  // time_ as the earlier format counts it
+  std::uint64_t resolution_ = 1;
+  double last_value_ = 0;  // 0 or 1 in a run of booleans
+  double quantum_ = 0;
+
+  // The record in force at the start, and the one that showed it to be that.
+  std::optional<TraceValueRecord> first_ahead_;
+  std::optional<TraceValueRecord> second_ahead_;
 };
 
 }  // namespace jxhist
