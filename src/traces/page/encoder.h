@@ -73,6 +73,9 @@ class Encoder {
   std::uint64_t Round(std::uint64_t time) const { return time - time % resolution(); }
   bool IsStepped() const { return (mask_ & TraceInfo::kStepped) != 0; }
   bool CanRepeat() const { return has_value_ && !break_pending_; }
+  void AppendValueTail(MessageBuffer& message, std::uint64_t time) const;
+
+  // In encoder_values.cpp: from values to records.
   PageRecord RecordOf(TraceRecordType type, const Stamp& stamp) const;
   void Reserve(std::size_t value_size);
 
@@ -88,7 +91,6 @@ class Encoder {
   void RepeatLastRecord(std::uint64_t time);
   void RewriteServerValue();
   void LogValueRecord(const PageRecord& record);
-  void AppendValueTail(MessageBuffer& message, std::uint64_t time) const;
 
   PageWriter writer_;
   std::size_t min_capacity_;
