@@ -35,9 +35,14 @@ TEST(DeltaCodes, TimeTakesTheShortestForm) {
 
 TEST(DeltaCodes, ValueTakesTheShortestForm) {
   const std::pair<std::int32_t, const char*> cases[] = {
-      {0, "80"},      {63, "FE"},         {-63, "02"},
-      {64, "01 81"},  {-64, "01 7F"},     {8192, "03 00 81"},
-      {(1 << 27) - 1, "F7 FF FF FF"},     {1 - (1 << 27), "17 00 00 00"},
+      {0, "80"},
+      {63, "FE"},
+      {-63, "02"},
+      {64, "01 81"},
+      {-64, "01 7F"},
+      {8192, "03 00 81"},
+      {(1 << 27) - 1, "F7 FF FF FF"},
+      {1 - (1 << 27), "17 00 00 00"},
   };
   for (const auto& [steps, hex] : cases) ExpectCode<ValueDeltaCode>(steps, hex);
 }

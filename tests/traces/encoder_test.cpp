@@ -95,7 +95,7 @@ TEST_F(EncoderTest, BeginsAPageAndResumesItsRunInTheNextMessage) {
   Log(1, 0x10);
   Log(2, 0x13);
   EXPECT_EQ(Take(), Bytes({"81 2200 4D00 0200", Time("10"), "0000", Time("13"), "0402", kAttr,  //
-                           "10 80 04 0100 0F00", Time("10"),                                   //
+                           "10 80 04 0100 0F00", Time("10"),                                    //
                            "58 00 04 0200 2000", Time("10"), kOne, "06", kTwo, "05"}));
   EXPECT_EQ(message_.before, EmptyTrace().position);
   EXPECT_EQ(message_.after, (PagePosition{7, 0x10, 0, 0x6F}));
@@ -143,8 +143,8 @@ TEST_F(EncoderTest, StatesTheQualityInAPageThatAnotherLoggerBegan) {
 TEST_F(EncoderTest, LeavesTheTimesOfAFullServerPageAlone) {
   Start(Info(), OpenPage(4090));
   Log(2, 0x20);
-  EXPECT_THAT(Take(), testing::StartsWith(Bytes({"83 2E00 0800", Time("10"),
-                                                 "2200 0200 0300 FA0F 0000 02 81 2200"})));
+  EXPECT_THAT(Take(), testing::StartsWith(Bytes(
+                          {"83 2E00 0800", Time("10"), "2200 0200 0300 FA0F 0000 02 81 2200"})));
 }
 
 TEST_F(EncoderTest, BeginsWithTheServersLastValueAtItsOwnTime) {
@@ -153,8 +153,8 @@ TEST_F(EncoderTest, BeginsWithTheServersLastValueAtItsOwnTime) {
   Start(Info(), page);
   Log(2, 0x20, 5);
   EXPECT_EQ(Take(), Bytes({"81 2200 5700 0300", Time("18"), "0000", Time("20"), "0402", kAttr,  //
-                           "20 00 0D 0100 1300", Time("18"), "05000000",                       //
-                           "10 80 04 0100 0F00", Time("20"),                                   //
+                           "20 00 0D 0100 1300", Time("18"), "05000000",                        //
+                           "10 80 04 0100 0F00", Time("20"),                                    //
                            "58 00 04 0100 1700", Time("20"), kTwo, "05"}));
 }
 
