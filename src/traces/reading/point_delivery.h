@@ -1,0 +1,40 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "traces/reading/point_enum.h"
+#include "traces/reading/read_queue.h"
+
+namespace jxhist {
+
+// Answers one request for points: a PointEnum for each page of its range, then null.
+class PointDelivery {
+ public:
+  PointDelivery(MasterBase& master, TracePages& pages, TraceReader& reader,
+                const ReadRequest& request, std::shared_ptr<const std::atomic<bool>> cancel);
+
+  void Run();
+
+ private:
+  HRESULT DeliverRange();
+  // Delivers the walk's page and those after it.
+  HRESULT DeliverWalk(PageWalk& walk);
+  // The walk turns away after the first record past the end, although its value may go on.
+  HRESULT DeliverAwaitedPieces(QueryPage page);
+  void DeliverPage(const QueryPage& page);
+  void Answer(HRESULT result, IZeltoTracePointEnumerator* points);
+  bool IsWanted() const { return !*cancel_ && !reader_.IsClosing(); }
+
+  MasterBase& master_;
+  TracePages& pages_;
+  TraceReader& reader_;
+  const std::shared_ptr<const std::atomic<bool>> cancel_;
+  const std::uint32_t id_;
+  std::uint64_t start_;
+  std::uint64_t end_;
+  PieceRangeEnd range_end_;
+};
+
+}  // namespace jxhist
