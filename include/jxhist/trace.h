@@ -60,6 +60,9 @@ class IZeltoTraceReceiver : public IUnknown {
 /// A call with a time-out waits that many milliseconds for the trace to open, and otherwise returns
 /// ZELTO_E_TIMEOUT. While the connection is down, reads return ZELTO_E_DISCONNECTED. A null pointer
 /// is E_INVALIDARG.
+///
+/// The thread that reports a connection's progress also opens the traces, so a call from there never
+/// waits: it works from the trace's ConnectEvent::kTraceOpen on, and times out at once before.
 class IZeltoTrace : public IUnknown {
  public:
   static constexpr IID kIid{

@@ -5,7 +5,10 @@
 namespace jxhist {
 
 void JxThread::Start() {
-  thread_ = std::thread([this] { Run(); });
+  thread_ = std::thread([this] {
+    current_ = this;
+    Run();
+  });
   RegisterThreadHandle(thread_.native_handle());
 }
 

@@ -1,11 +1,10 @@
 #include <memory>
 
 #include "connection/lifetime.h"
-#include "connection/master_base.h"
+#include "traces/channel/page_master.h"
 #include "jxhist/jxhist.h"
 #include "traces/cache/page_cache.h"
 #include "values/boundary.h"
-#include "values/exception.h"
 
 namespace jxhist {
 namespace {
@@ -15,9 +14,8 @@ static_assert(sizeof(IID) == 16);
 
 class LibraryMasterFactory final : public MasterFactory {
  public:
-  // No exported object asks for a connection, so there is no kind of master to create.
-  ComPtr<MasterBase> CreateMaster(MasterManager& /*manager*/, const MasterKey& /*key*/) override {
-    throw Exception("CreateMaster", E_NOTIMPL);
+  ComPtr<MasterBase> CreateMaster(MasterManager& manager, const MasterKey& key) override {
+    return ComPtr<MasterBase>(new PageMaster(manager, key, page_cache_));
   }
 
  private:

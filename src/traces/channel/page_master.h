@@ -30,6 +30,8 @@ class PageMaster final : public MasterBase {
   // For readers.
 
   HRESULT GetInfo(TraceInfo& info);
+  // Leaves the request for the RedThread.
+  void QueueReadRequest(const ReadRequest& request);
   // The readers' half of Start, for a callback that cannot wait for it. Only on the ConnectThread.
   bool StartReaders();
 
@@ -69,6 +71,7 @@ class PageMaster final : public MasterBase {
   bool AttachReader(TraceReader& reader);
   bool AttachLogger(TraceWriter& logger, const TraceInfo& info);
   bool StartLogger(TraceWriter& logger);
+  void Replay(const MasterUser& newcomer, auto tell);
   void TellLogger(TraceWriter& logger, const TraceStatus& status);
   void RemoveTraceUser(MasterUser& user);
   void ReleaseForLogger(TraceWriter& logger);

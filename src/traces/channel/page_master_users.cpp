@@ -1,0 +1,112 @@
+// How users come to a PageMaster, hear from it and leave it.
+
+#include "traces/channel/page_master.h"
+#include "values/boundary.h"
+
+namespace jxhist {
+namespace {
+
+void Tell(MasterUser& user, const TraceStatus& status) {
+  user.Tell(status.event, status.result, status.extra);
+}
+
+}  // namespace
+
+void PageMaster::Replay(const MasterUser& newcomer, auto tell) {
+  history_.BeginReplay(newcomer);
+  while (const std::optional<TraceStatus> status = history_.NextToReplay()) tell(*status);
+}
+
+bool PageMaster::AttachUser(MasterUser& user, bool is_logger, const TraceInfo& info) {
+  return is_logger ? AttachLogger(static_cast<TraceWriter&>(user), info)
+                   : AttachReader(static_cast<TraceReader&>(user));
+}
+
+// A late user gets its master before it hears that the trace is open, so that it can use it from
+// that callback.
+bool PageMaster::AttachReader(TraceReader& reader) {
+  if (!readers_.Insert(reader)) return false;
+  if (ready_) reader.SetMaster(this);
+  Replay(reader, [&](const TraceStatus& status) { Tell(reader, status); });
+  return true;
+}
+
+bool PageMaster::AttachLogger(TraceWriter& logger, const TraceInfo& info) {
+  if (!seat_.Take(logger, info)) return false;
+  if (ready_ && !StartLogger(logger)) {
+    if (seat_.BeginLeaving(logger)) seat_.Vacate();
+    return false;
+  }
+  Replay(logger, [&](const TraceStatus& status) { TellLogger(logger, status); });
+  return true;
+}
+
+bool PageMaster::StartReaders() {
+  if (ready_) return true;
+  if (!channel_.IsOpen() || Failed(pages_.EnumerateMetablocks())) return false;
+  for (const UserRef<TraceReader>& reader : readers_.Snapshot()) reader->SetMaster(this);
+  ready_ = true;
+  return true;
+}
+
+bool PageMaster::StartLogger(TraceWriter& logger) {
+  if (Failed(seat_.NewLogger()) || !logger.SetMaster(this)) return false;
+  seat_.MarkStarted(logger);
+  return true;
+}
+
+// The readers are served from here on, even while the server turns the logger away.
+bool PageMaster::Start() {
+  if (!StartReaders()) return false;
+  const UserRef<TraceWriter> logger = seat_.Logger();
+  if (!logger || seat_.StartedLogger()) return true;
+  if (!StartLogger(*logger)) return false;
+  if (logger_told_open_ != logger->user_id()) TellLogger(*logger, kTraceIsOpen);
+  return true;
+}
+
+void PageMaster::NotifyUsers(ConnectEvent event, HRESULT result, std::uint32_t extra) {
+  const TraceStatus status{event, result, extra};
+  const std::uint32_t newcomer = history_.Record(status);
+  for (const UserRef<TraceReader>& reader : readers_.Snapshot()) {
+    if (reader->user_id() != newcomer) Tell(*reader, status);
+  }
+  if (const UserRef<TraceWriter> logger = seat_.Logger(); logger && logger->user_id() != newcomer) {
+    TellLogger(*logger, status);
+  }
+}
+
+// To a logger, kTraceOpen promises that releasing it loses nothing. That holds only once the server
+// has accepted it as the writer.
+void PageMaster::TellLogger(TraceWriter& logger, const TraceStatus& status) {
+  if (status.event == ConnectEvent::kTraceOpen) {
+    if (status != kTraceIsOpen || !seat_.IsRegistered()) return;
+    logger_told_open_ = logger.user_id();
+  }
+  Tell(logger, status);
+}
+
+std::uint32_t PageMaster::UserCount() const { return readers_.size() + (seat_.IsTaken() ? 1 : 0); }
+
+std::uint32_t PageMaster::DetachUser(MasterUser& user) {
+  if (seat_.BeginLeaving(user)) {
+    ReleaseForLogger(static_cast<TraceWriter&>(user));
+  } else {
+    RemoveTraceUser(user);
+  }
+  return UserCount();
+}
+
+void PageMaster::RemoveTraceUser(MasterUser& user) {
+  if (readers_.Erase(user)) reads_.EraseRequestsOf(user);
+}
+
+void PageMaster::ReleaseForLogger(TraceWriter& logger) {
+  IgnoreExceptions([&] {
+    if (Succeeded(seat_.NewLogger())) logger.FlushAll();
+  });
+  ClearFlushRequest();
+  seat_.Vacate();
+}
+
+}  // namespace jxhist
