@@ -61,8 +61,9 @@ class IZeltoTraceReceiver : public IUnknown {
 /// ZELTO_E_TIMEOUT. While the connection is down, reads return ZELTO_E_DISCONNECTED. A null pointer
 /// is E_INVALIDARG.
 ///
-/// The thread that reports a connection's progress also opens the traces, so a call from there never
-/// waits: it works from the trace's ConnectEvent::kTraceOpen on, and times out at once before.
+/// The thread that reports a connection's progress also opens the traces, so a call from there
+/// never waits: it works from the trace's ConnectEvent::kTraceOpen on, and times out at once
+/// before.
 class IZeltoTrace : public IUnknown {
  public:
   static constexpr IID kIid{

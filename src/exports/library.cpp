@@ -1,9 +1,9 @@
 #include <memory>
 
 #include "connection/lifetime.h"
-#include "traces/channel/page_master.h"
 #include "jxhist/jxhist.h"
 #include "traces/cache/page_cache.h"
+#include "traces/channel/page_master.h"
 #include "values/boundary.h"
 
 namespace jxhist {

@@ -6,6 +6,7 @@
 #include "connection/diagnostics.h"
 #include "connection/master_manager.h"
 #include "traces/reading/event_search.h"
+#include "traces/reading/trace_summary.h"
 #include "traces/reading/zelto_trace_query.h"
 #include "traces/reading/zelto_trace_query_rs.h"
 #include "values/create_object.h"
