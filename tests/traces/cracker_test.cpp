@@ -203,7 +203,8 @@ TEST(CrackerTest, StaysInsideARandomlyDamagedPageAndEnds) {
   std::mt19937 random(1);
   for (int round = 0; round < 20'000; ++round) {
     Bytes page(sound.begin(), sound.end() - static_cast<int>(random() % 2 * (random() % 200)));
-    for (int hit = 0; hit < 4; ++hit) page[random() % page.size()] = random() % 256;
+    for (int hit = 0; hit < 4; ++hit)
+      page[random() % page.size()] = static_cast<std::uint8_t>(random());
 
     Cracker cracker(page, random() % 80, kForever);
     std::size_t records = 0;
