@@ -53,6 +53,35 @@ enum class ReplyCode : std::uint8_t {
   kServerVersion = 0xFE,   // has no status byte
 };
 
+// What the body of a kFlushEvents request is made of.
+enum class EventOpcode : std::uint8_t {
+  kRecords = '=',
+  kQuery = '?',
+  kQueryAll = 'A',
+  kTextG = 'G',
+  kRequestU = 'U',
+  kQueryFrom = ']',
+  kLoggersPresent = 'c',  // has no length and no payload
+  kLoggersGone = 'e',     // has no length and no payload
+  kTextQ = 'q',
+  kQueryAtTime = 'w',
+  kDeleteEvents = 0x9B,
+  kWriteRecords = 0x9D,
+};
+
+// What the server sends to an event channel, apart from the replies to its flushes.
+enum class EventMessageCode : std::uint8_t {
+  kQueryEnded = 0x40,
+  kQueryAllRecords = 'O',
+  kServerValue = 'Y',
+  kQueryRecords = '[',
+  kQueryFromRecords = '_',
+  kRequestUAnswer = 'a',
+  kRecordsAtTime = 'x',
+  kEventsDeleted = 0x9C,
+  kRecordsWritten = 0x9E,
+};
+
 constexpr ReplyCode ReplyTo(RequestCode request) {
   return static_cast<ReplyCode>(static_cast<std::uint8_t>(request) + 1);
 }
