@@ -11,6 +11,7 @@
 #include "jxhist/library.h"
 #include "jxhist/named_table.h"
 #include "jxhist/result.h"
+#include "jxhist/session.h"
 #include "jxhist/trace.h"
 #include "jxhist/trace_info.h"
 #include "jxhist/trace_logger.h"
