@@ -40,7 +40,8 @@ class IZeltoTraceLoggerReceiver : public IUnknown {
 /// A value that LogValue accepted reaches the server exactly once, also across lost connections.
 /// The last Release sends what is left and returns when the server has it. Only a logger that is
 /// released before ConnectEvent::kTraceOpen, or while the server is unreachable or refuses its
-/// data, loses what it had not sent.
+/// data, loses what it had not sent. So does one whose trace another writer extended while the
+/// connection was down; a break then marks the gap.
 class IZeltoTraceLogger : public IUnknown {
  public:
   static constexpr IID kIid{

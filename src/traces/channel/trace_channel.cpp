@@ -30,8 +30,13 @@ void TraceChannel::WriteHandles(MessageBuffer& request, std::uint32_t trace_hand
 Reply TraceChannel::Request(MessageBuffer& request) {
   const ScopedLock lock(request_lock_);
   if (const HRESULT result = Reconnect(); Failed(result)) return Reply(result);
+  return RequestOn(opened_on_, request);
+}
+
+Reply TraceChannel::RequestOn(ConnectionId connection, MessageBuffer& request) {
+  const ScopedLock lock(request_lock_);
   WriteHandles(request, trace_handle_);
-  return master_.link().Request(request, opened_on_);
+  return master_.link().Request(request, connection);
 }
 
 void TraceChannel::Post(MessageBuffer& request) {

@@ -30,6 +30,9 @@ class TraceChannel {
   // the database and the trace are reopened first; the request always carries the current handles.
   // ZELTO_E_DISCONNECTED while the connection is down. The request stays fit to be sent again.
   Reply Request(MessageBuffer& request);
+  // The same for a request that is right only on `connection`. It reopens nothing, and fails with
+  // ZELTO_E_DISCONNECTED if that connection has ended.
+  Reply RequestOn(ConnectionId connection, MessageBuffer& request);
 
   // Sends a request that is not answered, unless the handles are lost.
   void Post(MessageBuffer& request);

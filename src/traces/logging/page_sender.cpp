@@ -58,8 +58,6 @@ HRESULT PageSender::Deliver(PageMaster& master) {
   return result;
 }
 
-// Should the connection change after the check, the server refuses the message, because the write
-// permission ended with the old connection.
 HRESULT PageSender::SendOnce(PageMaster& master) {
   TraceChannel& channel = master.channel();
   if (const HRESULT result = channel.Reconnect(); Failed(result)) return result;
@@ -91,11 +89,14 @@ HRESULT PageSender::Recover(PageMaster& master) {
 }
 
 // Request: page commands and a value tail
+//
+// Between two connections another writer may move the end of the pages, so the message goes out
+// only on the one on which that end was checked.
 HRESULT PageSender::flushPage(PageMaster& master) {
   const MessageBuffer prefix = NewTraceRequest(RequestCode::kFlushPage);
   in_flight_->bytes.WriteAt(0, prefix.Data(), prefix.Size());
   Count(DiagnosticCounter::kFR);
-  const HRESULT result = master.channel().Request(in_flight_->bytes).result();
+  const HRESULT result = master.channel().RequestOn(agreed_on_, in_flight_->bytes).result();
   if (Succeeded(result)) Retire();
   return result;
 }
