@@ -38,6 +38,8 @@ HRESULT TracePages::GetNetworkPage(const PageKey& key, bool closed, QueryPage* p
   MessageBuffer request = NewTraceRequest(RequestCode::kGetPage);
   ByteWriter(request).Write(key.metakey).Write(key.index);
   Reply reply = channel_.Request(request);
+  // A failure to reopen the trace says nothing about this page.
+  if (reply.failed() && !channel_.IsOpen()) return ZELTO_E_DISCONNECTED;
   const ByteSpan used = reply.body().ReadBytes(reply.body().Read<std::uint16_t>());
   if (const HRESULT result = reply.Finish(); Failed(result)) return result;
 

@@ -39,7 +39,7 @@ class TracePages {
   // An 's' message: the trace has changed in some other way than by growing.
   void Invalidate();
 
-  // ZELTO_E_DISCONNECTED if the page is not cached and the connection is down. Any other failure
+  // ZELTO_E_DISCONNECTED if the page is not cached and the trace is not open. Any other failure
   // means that the server cannot supply this page.
   HRESULT GetPage(std::uint32_t metakey, std::uint32_t index, QueryPage* page);
 

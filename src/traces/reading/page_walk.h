@@ -30,7 +30,7 @@ class PageWalk {
 
   const QueryPage& page() const { return page_; }
   std::uint64_t start() const { return start_; }
-  // The end of the range, which after NewQuery is never open.
+  // The end of the range, which after NewQuery is 0 only if the trace is empty.
   std::uint64_t end() const { return end_; }
 
  private:

@@ -16,6 +16,7 @@ HRESULT CountPoints(TracePages& pages, std::uint64_t start, std::uint64_t end,
   const std::atomic<bool> never_cancelled = false;
   PageWalk walk(pages, start, end, never_cancelled);
   HRESULT result = walk.NewQuery();
+  if (result == ZELTO_E_NO_MORE_DATA && walk.end() == 0) return S_OK;
   if (Failed(result)) return result;
 
   for (; !Failed(result); result = walk.NextQueryPage()) {

@@ -8,7 +8,8 @@ namespace jxhist {
 
 class TracePages;
 
-// Counts the records of the runs that reach into a range. An `end` of 0 is the latest data.
+// Counts the records of the runs that reach into a range. An `end` of 0 is the latest data; with
+// that, an empty trace has a count of 0, and with any other it is ZELTO_E_NO_MORE_DATA.
 HRESULT CountPoints(TracePages& pages, std::uint64_t start, std::uint64_t end,
                     std::uint32_t* count);
 
