@@ -4,6 +4,7 @@
 
 #include "traces/channel/trace_pages.h"
 #include "traces/page/cracker.h"
+#include "traces/reading/page_walk.h"
 
 namespace jxhist {
 
@@ -27,11 +28,11 @@ HRESULT BackwardWalk::PreviousPage(std::vector<CurvePoint>* points) {
 HRESULT BackwardWalk::Append(const PagePlace& place, std::vector<CurvePoint>* points) {
   QueryPage page;
   const HRESULT result = pages_.GetPage(place.metakey, place.index, &page);
-  if (Failed(result)) return result == ZELTO_E_DISCONNECTED ? result : S_FALSE;
+  if (Failed(result)) return StopsReading(result) ? result : S_FALSE;
 
   Cracker cracker(page.bytes(), 0, time_);
   for (TraceValueRecord record; !EndsAfterTime(*points) && cracker.next(&record);) {
-    if (record.kind != TraceValueKind::kNone) points->push_back(CurvePoint::From(record));
+    points->push_back(CurvePoint::From(record));
   }
   return S_OK;
 }

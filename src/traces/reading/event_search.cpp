@@ -11,6 +11,7 @@
 #include "traces/channel/trace_pages.h"
 #include "traces/reading/backward_walk.h"
 #include "traces/reading/event_search_curve.h"
+#include "traces/reading/page_walk.h"
 #include "traces/reading/record_stream.h"
 
 namespace jxhist {
@@ -35,7 +36,7 @@ std::uint64_t ToTraceTime(std::int64_t time) {
 }
 
 HRESULT Deliver(HRESULT result, const Answer& answer, std::int64_t* time, std::uint32_t* flags) {
-  if (Failed(result)) return result == ZELTO_E_DISCONNECTED ? result : ZELTO_E_READ_FAILED;
+  if (Failed(result)) return StopsReading(result) ? result : ZELTO_E_READ_FAILED;
   *time = static_cast<std::int64_t>(answer.time);
   *flags = answer.kind;
   return S_OK;
@@ -134,23 +135,32 @@ HRESULT FindDirection(TracePages& pages, std::uint64_t time, Direction* directio
   }
 }
 
+HRESULT NextPoint(RecordStream& records, CurvePoint* point) {
+  TraceValueRecord record;
+  const HRESULT result = records.NextRecord(&record);
+  *point = CurvePoint::From(record);
+  return result;
+}
+
 // `records` start with the one in force at the request's time.
 HRESULT SearchForward(TracePages& pages, RecordStream& records, const Request& request,
                       Answer* answer) {
+  CurvePoint point{.is_break = true};
+  HRESULT result = S_OK;
+  while (point.is_break && Succeeded(result)) result = NextPoint(records, &point);
+  if (Failed(result)) return result;
+
+  // A search that starts in a gap has no value to come from, and so no direction.
   Direction direction = Direction::kFlat;
-  if ((request.kinds & (Search::kMinimum | Search::kMaximum)) != 0) {
-    const HRESULT result = FindDirection(pages, request.time, &direction);
-    if (Failed(result)) return result;
+  if (point.time <= request.time && (request.kinds & (Search::kMinimum | Search::kMaximum)) != 0) {
+    result = FindDirection(pages, request.time, &direction);
   }
 
   // There is a gap before the data, and another after it.
   Curve curve(request.kinds, request.level, direction);
   curve.AddBreak();
-  TraceValueRecord record;
-  HRESULT result = S_OK;
-  while (Succeeded(result = records.NextRecord(&record))) {
-    if (record.kind == TraceValueKind::kNone) continue;
-    if (const auto found = After(request.time, curve.Add(CurvePoint::From(record)))) {
+  for (; Succeeded(result); result = NextPoint(records, &point)) {
+    if (const std::optional<Answer> found = After(request.time, curve.Add(point))) {
       *answer = *found;
       return S_OK;
     }

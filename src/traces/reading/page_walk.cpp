@@ -47,7 +47,7 @@ HRESULT PageWalk::NQPage(PagePlace place) {
   for (;;) {
     const HRESULT result = pages_.GetPage(place.metakey, place.index, &page_);
     if (!Failed(result)) break;
-    if (result == ZELTO_E_DISCONNECTED || result == E_OUTOFMEMORY) return result;
+    if (StopsReading(result)) return result;
     if (cancel_) return E_ABORT;
 
     const std::optional<PagePlace> next = pages_.NextPage(place, start_, end_);

@@ -12,6 +12,11 @@ namespace jxhist {
 
 class TracePages;
 
+// Whether a read has to give up. Any other failure to fetch a page concerns that page alone.
+constexpr bool StopsReading(HRESULT result) {
+  return result == ZELTO_E_DISCONNECTED || result == E_OUTOFMEMORY;
+}
+
 // Walks the pages that cover a time range, holding one at a time. The pages outlive the walk.
 class PageWalk {
  public:

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "traces/channel/trace_pages.h"
+#include "traces/reading/page_walk.h"
 #include "values/byte_reader.h"
 #include "values/packed_string.h"
 
@@ -123,7 +124,7 @@ HRESULT PieceJoiner::GetNeighbour(const QueryPage& page, Direction direction,
   if (cancel_) return ZELTO_E_NO_MORE_DATA;
   const HRESULT result =
       pages_.GetPage(page.metakey(), static_cast<std::uint32_t>(index), neighbour);
-  if (result == ZELTO_E_DISCONNECTED) return result;
+  if (StopsReading(result)) return result;
   return Succeeded(result) ? S_OK : S_FALSE;
 }
 

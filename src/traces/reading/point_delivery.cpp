@@ -1,5 +1,7 @@
 #include "traces/reading/point_delivery.h"
 
+#include <algorithm>
+#include <deque>
 #include <utility>
 
 #include "traces/channel/trace_pages.h"
@@ -36,41 +38,51 @@ HRESULT PointDelivery::DeliverRange() {
   if (const HRESULT result = walk.NewQuery(); Failed(result)) return result;
   end_ = walk.end();
   range_end_ = PieceRangeEnd(end_);
-  const TraceValueRecord first = RecordInForce(walk.page(), start_);
-  if (!first.IsLaterPiece() || first.time >= start_) return DeliverWalk(walk);
 
-  // A last piece on its own would pass for a whole value, so the range begins with the first.
-  start_ = first.time;
-  PageWalk longer(pages_, start_, end_, *cancel_);
-  HRESULT result = longer.NewQuery();
-  if (Succeeded(result) && RecordInForce(longer.page(), start_).time < start_) {
-    result = longer.NextQueryPage();
-  }
-  return Succeeded(result) ? DeliverWalk(longer) : result;
-}
-
-HRESULT PointDelivery::DeliverWalk(PageWalk& walk) {
   HRESULT result = S_OK;
   while (Succeeded(result) && IsWanted()) {
-    DeliverPage(walk.page());
-    result = DeliverAwaitedPieces(walk.page());
+    result = DeliverWithEarlierPieces(walk.page());
+    if (Succeeded(result)) result = DeliverAwaitedPieces(walk.page());
     if (Succeeded(result) && IsWanted()) result = walk.NextQueryPage();
   }
-  return Failed(result) && result != ZELTO_E_NO_MORE_DATA ? result : S_OK;
+  return result == ZELTO_E_NO_MORE_DATA ? S_OK : result;
+}
+
+HRESULT PointDelivery::DeliverWithEarlierPieces(const QueryPage& page) {
+  std::deque<QueryPage> run{page};
+  bool follows_gap = page.follows_gap();
+  TraceValueRecord first = RecordInForce(page, start_);
+  const std::uint64_t start = std::min(first.time, start_);
+  while (first.IsLaterPiece() && first.time < start_ && run.front().index() > 0 && IsWanted()) {
+    QueryPage earlier;
+    const HRESULT result = pages_.GetPage(page.metakey(), run.front().index() - 1, &earlier);
+    if (StopsReading(result)) return result;
+    if (Succeeded(result)) first = RecordInForce(earlier, start);
+    if (Failed(result) || first.time != start) {
+      follows_gap = true;
+      break;
+    }
+    run.push_front(std::move(earlier));
+  }
+  const std::uint64_t from = run.size() > 1 ? start : start_;
+  for (const QueryPage& part : run) DeliverPage(part, from, std::exchange(follows_gap, false));
+  return S_OK;
 }
 
 HRESULT PointDelivery::DeliverAwaitedPieces(QueryPage page) {
   while (range_end_.AwaitsPiece() && !page.is_open() && IsWanted()) {
     const HRESULT result = pages_.GetPage(page.metakey(), page.index() + 1, &page);
-    if (result == ZELTO_E_DISCONNECTED || result == E_OUTOFMEMORY) return result;
+    if (StopsReading(result)) return result;
     if (Failed(result) || page.empty()) break;
-    DeliverPage(page);
+    DeliverPage(page, start_, /*follows_gap=*/false);
   }
   return S_OK;
 }
 
-void PointDelivery::DeliverPage(const QueryPage& page) {
-  Answer(S_OK, MakeCom<PointEnum>(page, master_, start_, end_, range_end_, cancel_).get());
+void PointDelivery::DeliverPage(const QueryPage& page, std::uint64_t start, bool follows_gap) {
+  if (!IsWanted()) return;
+  Answer(S_OK,
+         MakeCom<PointEnum>(page, master_, start, end_, follows_gap, range_end_, cancel_).get());
   // The application may read its enumerators in any order, or not at all.
   range_end_.PassOver(page.bytes());
 }

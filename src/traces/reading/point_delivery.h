@@ -19,11 +19,12 @@ class PointDelivery {
 
  private:
   HRESULT DeliverRange();
-  // Delivers the walk's page and those after it.
-  HRESULT DeliverWalk(PageWalk& walk);
+  // The walk may enter a MetaBlock at the last piece of the value in force at the start, which on
+  // its own would pass for a whole value.
+  HRESULT DeliverWithEarlierPieces(const QueryPage& page);
   // The walk turns away after the first record past the end, although its value may go on.
   HRESULT DeliverAwaitedPieces(QueryPage page);
-  void DeliverPage(const QueryPage& page);
+  void DeliverPage(const QueryPage& page, std::uint64_t start, bool follows_gap);
   void Answer(HRESULT result, IZeltoTracePointEnumerator* points);
   bool IsWanted() const { return !*cancel_ && !reader_.IsClosing(); }
 
@@ -32,7 +33,7 @@ class PointDelivery {
   TraceReader& reader_;
   const std::shared_ptr<const std::atomic<bool>> cancel_;
   const std::uint32_t id_;
-  std::uint64_t start_;
+  const std::uint64_t start_;
   std::uint64_t end_;
   PieceRangeEnd range_end_;
 };

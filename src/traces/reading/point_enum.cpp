@@ -58,14 +58,15 @@ void PieceRangeEnd::PassOver(ByteSpan page) {
 }
 
 PointEnum::PointEnum(QueryPage page, MasterBase& master, std::uint64_t start, std::uint64_t end,
-                     const PieceRangeEnd& range_end,
+                     bool leading_break, const PieceRangeEnd& range_end,
                      std::shared_ptr<const std::atomic<bool>> cancel)
     : master_(&master),
       page_(std::move(page)),
       cancel_(std::move(cancel)),
       cracker_(page_.bytes(), start, end),
-      range_end_(range_end),
-      leading_break_(page_.follows_gap()) {}
+      range_end_(range_end) {
+  if (leading_break) gap_break_.NoteGap();
+}
 
 HRESULT PointEnum::Next(VarData* value, std::uint64_t* time, std::uint32_t* quality,
                         std::uint16_t* flag) {
@@ -86,18 +87,7 @@ HRESULT PointEnum::Next(VarData* value, std::uint64_t* time, std::uint32_t* qual
 }
 
 bool PointEnum::NextRecord(TraceValueRecord* record) {
-  if (*cancel_) return false;
-  if (held_) {
-    *record = *held_;
-    held_.reset();
-    return true;
-  }
-  if (!ReadRecord(record)) return false;
-  if (std::exchange(leading_break_, false) && record->kind != TraceValueKind::kBreak) {
-    held_ = *record;
-    record->kind = TraceValueKind::kBreak;
-  }
-  return true;
+  return !*cancel_ && gap_break_.Next(record, [&] { return ReadRecord(record); });
 }
 
 bool PointEnum::ReadRecord(TraceValueRecord* record) {

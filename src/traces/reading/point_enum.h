@@ -11,6 +11,7 @@
 #include "jxhist/implements.h"
 #include "jxhist/trace_query.h"
 #include "traces/page/cracker.h"
+#include "traces/reading/gap_break.h"
 #include "traces/reading/page_walk.h"
 #include "traces/reading/range_end.h"
 
@@ -39,7 +40,8 @@ class PointEnum final : public Implements<IZeltoTracePointEnumerator> {
  public:
   // `range_end` has seen the pages before this one.
   PointEnum(QueryPage page, MasterBase& master, std::uint64_t start, std::uint64_t end,
-            const PieceRangeEnd& range_end, std::shared_ptr<const std::atomic<bool>> cancel);
+            bool leading_break, const PieceRangeEnd& range_end,
+            std::shared_ptr<const std::atomic<bool>> cancel);
 
   HRESULT Next(VarData* value, std::uint64_t* time, std::uint32_t* quality,
                std::uint16_t* flag) override;
@@ -54,9 +56,7 @@ class PointEnum final : public Implements<IZeltoTracePointEnumerator> {
   const std::shared_ptr<const std::atomic<bool>> cancel_;
   Cracker cracker_;
   PieceRangeEnd range_end_;
-  bool leading_break_;
-  // The record that waits while the leading break is given.
-  std::optional<TraceValueRecord> held_;
+  GapBreak gap_break_;
 };
 
 }  // namespace jxhist

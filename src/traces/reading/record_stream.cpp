@@ -1,7 +1,5 @@
 #include "traces/reading/record_stream.h"
 
-#include <utility>
-
 namespace jxhist {
 
 RecordStream::RecordStream(TracePages& pages, std::uint64_t start, std::uint64_t end,
@@ -14,17 +12,7 @@ HRESULT RecordStream::Open() {
 }
 
 HRESULT RecordStream::NextRecord(TraceValueRecord* record) {
-  if (held_) {
-    *record = *held_;
-    held_.reset();
-    return S_OK;
-  }
-  if (Failed(ReadRecord(record))) return state_;
-  if (std::exchange(after_gap_, false) && record->kind != TraceValueKind::kBreak) {
-    held_ = *record;
-    record->kind = TraceValueKind::kBreak;
-  }
-  return S_OK;
+  return gap_break_.Next(record, [&] { return Succeeded(ReadRecord(record)); }) ? S_OK : state_;
 }
 
 HRESULT RecordStream::ReadRecord(TraceValueRecord* record) {
@@ -42,7 +30,7 @@ HRESULT RecordStream::EnterPage(HRESULT moved) {
   state_ = moved;
   if (Failed(state_)) return state_;
   cracker_ = Cracker(page().bytes(), walk_.start(), walk_.end());
-  if (page().follows_gap()) after_gap_ = true;
+  if (page().follows_gap()) gap_break_.NoteGap();
   return state_;
 }
 

@@ -2,10 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <optional>
 
 #include "jxhist/result.h"
 #include "traces/page/cracker.h"
+#include "traces/reading/gap_break.h"
 #include "traces/reading/page_walk.h"
 #include "traces/reading/range_end.h"
 
@@ -37,9 +37,7 @@ class RecordStream {
   Cracker cracker_;
   RangeEnd range_end_;
   HRESULT state_ = E_UNEXPECTED;
-  bool after_gap_ = false;
-  // The record that waits while the break before it is given.
-  std::optional<TraceValueRecord> held_;
+  GapBreak gap_break_;
 };
 
 }  // namespace jxhist

@@ -34,7 +34,7 @@ HRESULT GetLastValue(TracePages& pages, std::uint32_t* flag, std::uint32_t* tag)
 
   QueryPage page;
   const HRESULT result = pages.GetPage(current->metakey, current->index, &page);
-  if (Failed(result)) return result == ZELTO_E_DISCONNECTED ? result : E_FAIL;
+  if (Failed(result)) return StopsReading(result) ? result : E_FAIL;
   const Cracker cracker(page.bytes(), 0, std::numeric_limits<std::int64_t>::max());
   return cracker.readLastValue(flag, tag) ? S_OK : E_FAIL;
 }

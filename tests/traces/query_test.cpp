@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "harness/trace_fixture.h"
+
+namespace jxhist::test {
+namespace {
+
+constexpr std::uint64_t kSecond = 10'000'000;
+
+// Bytes that fill several pages, and differ from place to place and with `seed`.
+Point LongBytes(std::uint8_t seed, std::uint64_t time, std::uint32_t quality = 0) {
+  std::vector<std::uint8_t> bytes(14'000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<std::uint8_t>(seed + i % 251);
+  }
+  Point point{.time = time, .quality = quality};
+  point.value.SetRaw(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+  return point;
+}
+
+// Several pages of numbers, from time 10 on.
+Points Ramp(std::uint64_t ticks_apart) {
+  Points points;
+  for (int i = 0; i < 2000; ++i) points.push_back(Number(i, 10 + i * ticks_apart));
+  return points;
+}
+
+class QueryTest : public TraceFixture {
+ protected:
+  ComPtr<IZeltoTraceQuery> Query(std::uint64_t start = 0, std::uint64_t end = 0,
+                                 const QueryOptions* options = nullptr) const {
+    ComPtr<IZeltoTraceQuery> query;
+    EXPECT_EQ(NewTrace(u"t")->CreateQueryEx(&start, &end, kTimeoutMs, options, query.Put()), S_OK);
+    return query;
+  }
+};
+
+TEST_F(QueryTest, RangeRunsFromThePointInForceToThePointAtOrPastTheEnd) {
+  Store(u"t", {Number(1, 10), Number(2, 20), Number(3, 20), Number(4, 30), Number(5, 40)});
+  const TestTrace trace = OpenTrace(u"t");
+  EXPECT_EQ(Read(trace, 0, 10), (Points{Break(10), Number(1, 10)}));
+  EXPECT_EQ(Read(trace, 15, 20), (Points{Number(1, 10), Number(2, 20), Number(3, 20)}));
+  EXPECT_EQ(Read(trace, 25, 26), (Points{Number(3, 20), Number(4, 30)}));
+  EXPECT_EQ(Read(trace, 50, 60), (Points{Number(5, 40)}));
+}
+
+TEST_F(QueryTest, PointsAtTheEndTimeMayFillSeveralPages) {
+  const Points same_time = Ramp(0);
+  Store(u"t", same_time);
+  Store(u"t", {Number(-1, 20)});
+  EXPECT_EQ(WithoutBreaks(Read(u"t", 10, 10)), same_time);
+}
+
+TEST_F(QueryTest, BreakSeparatesMetaBlocksAlsoWhenEnteredInTheMiddle) {
+  Store(u"t", {Number(1, 10), Number(2, 50), Number(3, 20), Number(4, 30), Number(5, 60)});
+  EXPECT_EQ(Read(u"t", 35, 55),
+            (Points{Number(1, 10), Number(2, 50), Break(30), Number(4, 30), Number(5, 60)}));
+}
+
+TEST_F(QueryTest, TextsAndBytesComeBackWhole) {
+  const Points points = {{VarData(""), 10},
+                         {VarData(u""), 11},
+                         {VarData("caf\xC3\xA9"), 12},
+                         {VarData(u"plain"), 13},
+                         {VarData(std::u16string(5000, u'\u20AC').c_str()), 14, 7},
+                         {VarData::FromBits(VarTag::kBool, 1), 16},
+                         LongBytes(1, 20),
+                         LongBytes(2, 20),
+                         LongBytes(3, 20)};
+  Store(u"t", points);
+  EXPECT_EQ(WithoutBreaks(Read(u"t")), points);
+}
+
+TEST_F(QueryTest, LongValuesAtTheEdgesOfARangeAreWhole) {
+  const Points points = {LongBytes(1, 10), LongBytes(2, 10), LongBytes(3, 20, 5), LongBytes(4, 30)};
+  Store(u"t", points);
+  const TestTrace trace = OpenTrace(u"t");
+  EXPECT_EQ(Read(trace, 14, 16), (Points{points[1], points[2]}));
+  EXPECT_EQ(Read(trace, 15, 20), (Points{points[1], points[2]}));
+  EXPECT_EQ(Read(trace, 40, 0), (Points{points[3]}));
+}
+
+TEST_F(QueryTest, ValueWithAMissingPieceIsABreak) {
+  Store(u"t", {LongBytes(1, 10), LongBytes(2, 20)});
+  // u32 database | u32 trace | u32 metakey | u32 index
+  const Match second_page([](const Message& request) {
+    return Match(RequestCode::kGetPage)(request) && request.body()[12] == 1;
+  });
+  proxy_.Fail(second_page.Always(), E_FAIL);
+  EXPECT_EQ(Read(u"t"), (Points{Break(10), Break(10), Break(10), LongBytes(2, 20)}));
+}
+
+TEST_F(QueryTest, MarkRepeatsTheValueThatStillHolds) {
+  const Point first = LongBytes(1, 10);
+  const Point second{VarData("next"), 30};
+  {
+    const TestLogger logger = OpenLogger(u"t");
+    Log(logger, {first});
+    const VarData end_of_data = Break(0).value;
+    ASSERT_EQ(logger->LogValue(&end_of_data, 20, 20, 0), S_OK);
+    Log(logger, {second});
+  }
+  const Points held = {{first.value, 20}, Break(30), second};
+  EXPECT_EQ(Read(u"t", 25), held);
+  EXPECT_EQ(Read(u"t"), (Points{Break(10), first, held[0], held[1], held[2]}));
+}
+
+TEST_F(QueryTest, CancelEndsWithTheCurrentPage) {
+  const Points points = Ramp(1);
+  Store(u"t", points);
+  const ComPtr<IZeltoTraceQuery> query = Query();
+  EXPECT_EQ(query->Cancel(), S_OK);
+  const Points read = WithoutBreaks(Drain(*query));
+  ASSERT_GT(read.size(), 0U);
+  ASSERT_LT(read.size(), points.size());
+  EXPECT_TRUE(std::equal(read.begin(), read.end(), points.begin()));
+}
+
+TEST_F(QueryTest, LostConnectionNeverLooksLikeTheEnd) {
+  Store(u"numbers", Ramp(1));
+  Store(u"bytes", {LongBytes(1, 10)});
+  const TestTrace numbers = OpenTrace(u"numbers");
+  const TestTrace bytes = OpenTrace(u"bytes");
+  const std::uint64_t start = 20;
+  const std::uint64_t end = 0;
+  const std::uint64_t interval = 7;
+  const QueryOptions grid{1e-6, Interpolation::kLinear};
+  std::vector<ComPtr<IZeltoTraceQuery>> queries(4);
+  ASSERT_EQ(numbers->CreateQuery(0, 0, 0, queries[0].Put()), S_OK);
+  ASSERT_EQ(numbers->CreateQueryEx(&start, &end, 0, &grid, queries[1].Put()), S_OK);
+  ASSERT_EQ(numbers->CreateQueryRs(&start, &end, &interval, 0, queries[2].Put()), S_OK);
+  ASSERT_EQ(bytes->CreateQuery(0, 0, 0, queries[3].Put()), S_OK);
+
+  proxy_.BeginOutage();
+  for (const auto& query : queries) Drain(*query, ZELTO_E_DISCONNECTED);
+  proxy_.EndOutage();
+  ASSERT_TRUE(numbers.events().WaitFor(ConnectEvent::kReconnected));
+  for (const auto& query : queries) EXPECT_EQ(Drain(*query, ZELTO_E_DISCONNECTED), Points());
+}
+
+TEST_F(QueryTest, NaturalResamplingFollowsTheTrace) {
+  const Points points = {Number(1, 10 * kSecond, 5), Number(2, 20 * kSecond, 6)};
+  Store(u"t", points, {.info = {.mask = TraceInfo::kStepped}});
+  const QueryOptions natural{5, Interpolation::kNatural};
+  EXPECT_EQ(
+      Drain(*Query(5 * kSecond, 25 * kSecond, &natural)),
+      (Points{{VarData(), 5 * kSecond, 5}, points[0], Number(1, 15 * kSecond, 5), points[1]}));
+  const QueryOptions linear{5, Interpolation::kLinear};
+  EXPECT_EQ(Drain(*Query(15 * kSecond, 15 * kSecond, &linear)),
+            (Points{Number(1.5, 15 * kSecond, 5)}));
+}
+
+TEST_F(QueryTest, StatisticsOfAnOpenRangeEndWithTheData) {
+  Store(u"t", {Number(1, 10), Number(3, 20), Number(8, 25)});
+  const TestTrace trace = OpenTrace(u"t");
+  ComPtr<IZeltoTraceQuery> query;
+  const auto create = [&](std::uint64_t start, std::uint64_t end, std::uint64_t interval) {
+    return trace->CreateQueryRs(&start, &end, &interval, kTimeoutMs, query.Put());
+  };
+  EXPECT_EQ(create(20, 30, 0), E_INVALIDARG);
+  EXPECT_EQ(create(20, 30, std::numeric_limits<std::uint64_t>::max()), E_INVALIDARG);
+  EXPECT_EQ(create(20, 19, 10), E_INVALIDARG);
+  EXPECT_EQ(create(3, 5, 2), ZELTO_E_NO_MORE_DATA);
+
+  ASSERT_EQ(create(20, 0, 10), S_OK);
+  const Points intervals = Drain(*query);
+  ASSERT_EQ(intervals.size(), 2U);
+  EXPECT_EQ(intervals[0].time, 20U);
+  EXPECT_EQ(intervals[0].value.GetElement(Statistic::kEndValue).ToDouble(), 3);
+  EXPECT_EQ(intervals[0].value.GetElement(Statistic::kStdDev).ToDouble(), std::sqrt(2.0));
+  EXPECT_EQ(intervals[1].value.GetElement(Statistic::kMean).ToDouble(), 5.5);
+}
+
+}  // namespace
+}  // namespace jxhist::test
