@@ -38,6 +38,7 @@ constexpr Route kRoutes[] = {
     {RequestCode::kEnumerateMetablocks, HandleEnumerateMetablocks},
     {RequestCode::kRefreshMetablocks, HandleRefreshMetablocks},
     {RequestCode::kGetPage, HandleGetPage},
+    {RequestCode::kTraceNames, HandleTraceNames},
 };
 
 void RunHandler(Request& request) {

@@ -7,6 +7,7 @@
 #include "server/traces/metablock_messages.h"
 #include "server/traces/open_trace.h"
 #include "server/traces/trace_table.h"
+#include "values/packed_string.h"
 
 namespace keldrin {
 namespace {
@@ -83,6 +84,21 @@ void HandleGetPage(Request& request) {
   const std::optional<Page> page = trace.pages(lock).Find(key);
   if (!page) throw Refusal(kNotFound);
   request.reply().Write(page->used_length()).WriteBytes(page->bytes());
+}
+
+// Request: u32 database handle. Reply: u32 n | n times (u32 trace id | name), oldest trace first.
+void HandleTraceNames(Request& request) {
+  const auto database = request.ReadDatabase();
+  request.EndOfBody();
+
+  const DatabaseLock lock(*database);
+  const std::vector<TraceEntry> traces = ListTraces(lock.store());
+  jxhist::ByteWriter reply = request.reply();
+  reply.Write(static_cast<std::uint32_t>(traces.size()));
+  for (const auto& [id, name] : traces) {
+    reply.Write(static_cast<std::uint32_t>(id));
+    jxhist::PackedString(name).AppendTo(reply.buffer());
+  }
 }
 
 }  // namespace keldrin

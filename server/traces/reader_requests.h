@@ -9,5 +9,6 @@ void HandleGetInfo(Request& request);
 void HandleEnumerateMetablocks(Request& request);
 void HandleRefreshMetablocks(Request& request);
 void HandleGetPage(Request& request);
+void HandleTraceNames(Request& request);
 
 }  // namespace keldrin

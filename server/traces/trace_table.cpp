@@ -18,6 +18,14 @@ void CreateTraceTable(Store& store) {
   )");
 }
 
+std::vector<TraceEntry> ListTraces(Store& store) {
+  std::vector<TraceEntry> traces;
+  for (Rows rows = store.Query("SELECT id, name FROM traces ORDER BY id"); rows.Next();) {
+    traces.push_back({rows.Integer(0), rows.Text(1)});
+  }
+  return traces;
+}
+
 std::optional<TraceId> FindTrace(Store& store, std::u16string_view key) {
   Rows rows = store.Query("SELECT id FROM traces WHERE key = ?", key);
   if (!rows.Next()) return std::nullopt;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/store.h"
 #include "server/traces/attributes.h"
@@ -15,8 +16,15 @@ namespace keldrin {
 // Names a stored trace within its database, and is not given to another after it is deleted.
 using TraceId = std::int64_t;
 
+struct TraceEntry {
+  TraceId id = 0;
+  std::u16string name;
+};
+
 void CreateTraceTable(Store& store);
 
+// In the order in which they were added.
+std::vector<TraceEntry> ListTraces(Store& store);
 std::optional<TraceId> FindTrace(Store& store, std::u16string_view key);
 std::optional<AttributeBlock> DescribeTrace(Store& store, std::u16string_view key);
 

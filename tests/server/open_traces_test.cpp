@@ -48,6 +48,17 @@ TEST_F(OpenTracesTest, EachEntryOfABatchHasItsOwnOutcome) {
             "01 05000780  00 05000000 00  00"));
 }
 
+TEST_F(OpenTracesTest, TraceNamesAreThoseThatWritersHaveOpened) {
+  const std::string request = "09000000 67" + client_.OpenDataBase("db");
+  EXPECT_EQ(client_.Ask(request), Bytes("09000000 68 00 00000000"));
+  Open(client_, Writer(R"(\\c\p\Z)") + "11000000");
+  Open(client_, Reader(R"(\\c\p\unwritten)"));
+  Open(client_, Writer(R"(\\c\p\a)") + "12000000");
+  EXPECT_EQ(client_.Ask(request),
+            Bytes("09000000 68 00 02000000  01000000" + HexText(R"(\\c\p\Z)") + "02000000" +
+                  HexText(R"(\\c\p\a)")));
+}
+
 TEST_F(OpenTracesTest, ATraceIsStoredByItsWriterAndKnownByItsWholeName) {
   EXPECT_EQ(Open(client_, Reader(R"(\\c:1\p\ab.c)")), "new");
   EXPECT_EQ(Open(client_, Writer(R"(\\c:1\p\ab.c)") + "11000000"), "new");
