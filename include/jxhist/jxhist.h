@@ -11,6 +11,7 @@
 #include "jxhist/event_record.h"
 #include "jxhist/events.h"
 #include "jxhist/implements.h"
+#include "jxhist/keldrin_edit.h"
 #include "jxhist/library.h"
 #include "jxhist/named_table.h"
 #include "jxhist/result.h"

@@ -1,0 +1,64 @@
+#include "admin/editor/keldrin_edit.h"
+
+#include "admin/editor/compaction.h"
+#include "admin/editor/maintenance.h"
+#include "admin/editor/statistics.h"
+#include "admin/editor/trace_archive.h"
+#include "values/boundary.h"
+
+namespace jxhist {
+
+HRESULT KeldrinEdit::Initialize(std::u16string_view server, std::u16string_view database,
+                                IKeldrinEditCallback* callback) {
+  if (server.empty() || database.empty()) return E_INVALIDARG;
+  editor_ = std::make_unique<Editor>(server, database, callback);
+  return S_OK;
+}
+
+HRESULT KeldrinEdit::Archive(NamedTable* request) {
+  return NoThrow([&] { return jxhist::Archive(*editor_, request); });
+}
+
+HRESULT KeldrinEdit::Keldrin4Export(NamedTable* /*request*/) { return E_NOTIMPL; }
+
+void KeldrinEdit::Cancel() { editor_->progress().Cancel(); }
+
+HRESULT KeldrinEdit::DeleteTraces(NamedTable* request) {
+  return NoThrow([&] { return jxhist::DeleteTraces(*editor_, request); });
+}
+
+HRESULT KeldrinEdit::DeleteDatabase() {
+  return NoThrow([&] { return jxhist::DeleteDatabase(*editor_); });
+}
+
+HRESULT KeldrinEdit::CompactDatabase() {
+  return NoThrow([&] { return jxhist::CompactDatabase(*editor_); });
+}
+
+HRESULT KeldrinEdit::TraceNames(NamedTable* result) {
+  return NoThrow([&] { return jxhist::TraceNames(*editor_, result); });
+}
+
+HRESULT KeldrinEdit::RenameTraces(NamedTable* request) {
+  return NoThrow([&] { return jxhist::RenameTraces(*editor_, request); });
+}
+
+HRESULT KeldrinEdit::DBStatistics(NamedTable* result) {
+  return NoThrow([&] { return jxhist::DBStatistics(*editor_, result); });
+}
+
+HRESULT KeldrinEdit::TraceStatistics(NamedTable* request, NamedTable* response) {
+  return NoThrow([&] { return jxhist::TraceStatistics(*editor_, request, response); });
+}
+
+HRESULT KeldrinEdit::CreateBrowser(IUnknown* /*context*/, IZeltoBrowser** /*browser*/) {
+  return E_NOTIMPL;
+}
+
+HRESULT KeldrinEdit::ArchiveAlarms(NamedTable* /*request*/) { return E_NOTIMPL; }
+
+HRESULT KeldrinEdit::ExportAlarms(NamedTable* /*request*/) { return E_NOTIMPL; }
+
+HRESULT KeldrinEdit::Keldrin4QuorinExport(NamedTable* /*request*/) { return E_NOTIMPL; }
+
+}  // namespace jxhist
