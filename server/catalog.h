@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string_view>
 
 #include "platform/critical_section.h"
@@ -26,9 +27,14 @@ class Catalog {
 
   // Creates the folder if it is missing.
   explicit Catalog(const std::filesystem::path& folder);
+  ~Catalog();
 
   // The one Database of that name, in any case. It stays open for as long as somebody holds it.
   std::shared_ptr<Database> Open(std::u16string_view name, IfMissing if_missing);
+
+  // For a database that was emptied: its file goes once nobody holds it, unless somebody has stored
+  // something in it by then.
+  void RemoveWhenUnused(std::shared_ptr<Database> database);
 
   Handle NewHandle() { return handle_source_.Next(); }
 
@@ -46,12 +52,15 @@ class Catalog {
     std::uint64_t last_use = 0;
   };
 
+  void RemoveUnused() noexcept;
+
   const std::filesystem::path folder_;
   HandleSource handle_source_;
 
   // Opening a file is slow, so it has a lock apart from the one that every request takes.
   jxhist::CriticalSection open_lock_;
   std::map<std::filesystem::path, std::weak_ptr<Database>> databases_ GUARDED_BY(open_lock_);
+  std::set<std::shared_ptr<Database>> emptied_ GUARDED_BY(open_lock_);
 
   jxhist::CriticalSection handles_lock_;
   std::map<Handle, Entry> handles_ GUARDED_BY(handles_lock_);

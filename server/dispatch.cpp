@@ -3,6 +3,10 @@
 #include <SQLiteCpp/Exception.h>
 #include <sqlite3.h>
 
+#include "server/admin/archive_requests.h"
+#include "server/admin/folder_requests.h"
+#include "server/admin/maintenance_requests.h"
+#include "server/admin/statistics_requests.h"
 #include "server/database_requests.h"
 #include "server/traces/open_requests.h"
 #include "server/traces/reader_requests.h"
@@ -39,6 +43,19 @@ constexpr Route kRoutes[] = {
     {RequestCode::kRefreshMetablocks, HandleRefreshMetablocks},
     {RequestCode::kGetPage, HandleGetPage},
     {RequestCode::kTraceNames, HandleTraceNames},
+
+    // Administration.
+    {RequestCode::kArchiveStart, HandleArchiveStart},
+    {RequestCode::kArchiveStep, HandleArchiveStep},
+    {RequestCode::kArchiveStop, HandleArchiveStop},
+    {RequestCode::kDeleteTraces, HandleDeleteTraces},
+    {RequestCode::kRenameTraces, HandleRenameTraces},
+    {RequestCode::kDeleteDatabase, HandleDeleteDatabase},
+    {RequestCode::kCompactStep, HandleCompactStep},
+    {RequestCode::kTraceStatistics, HandleTraceStatistics},
+    {RequestCode::kDBStatistics, HandleDBStatistics},
+    {RequestCode::kSetCurrentFolder, HandleSetCurrentFolder},
+    {RequestCode::kSetCurrentFolderToLeaf, HandleSetCurrentFolderToLeaf},
 };
 
 void RunHandler(Request& request) {

@@ -15,6 +15,7 @@ inline constexpr HRESULT kHasWriter = jxhist::E_ACCESSDENIED;
 inline constexpr HRESULT kNotFound = jxhist::MakeResult(0x80070002);
 inline constexpr HRESULT kBadHandle = jxhist::MakeResult(0x80070006);
 inline constexpr HRESULT kDiskFull = jxhist::MakeResult(0x80070070);
+inline constexpr HRESULT kNameTaken = jxhist::MakeResult(0x800700B7);
 inline constexpr HRESULT kStorageFailed = jxhist::E_FAIL;
 
 // Ends a request with an error reply. Its transaction is rolled back on the way out.

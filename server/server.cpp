@@ -11,6 +11,7 @@
 #include "server/dispatch.h"
 #include "server/registration.h"
 #include "values/boundary.h"
+#include "values/jxdynam/formats.h"
 
 namespace keldrin {
 namespace {
@@ -83,6 +84,7 @@ class Server::Service {
   }
 
   // Each of these stops before the ones above it, which it uses.
+  jxhist::KeldrinFormats formats_;
   Catalog catalog_;
   const std::unique_ptr<jxsock::FrameListener> listener_;
   ConnectionThreads threads_;

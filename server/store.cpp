@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "server/refusal.h"
@@ -54,9 +55,42 @@ Store::Store(const std::filesystem::path& file)
   RunScript(kSettings);
 }
 
+std::int64_t Store::QueryInteger(Sql sql) {
+  Rows rows = Query(sql);
+  rows.Next();
+  return rows.Integer(0);
+}
+
 void Store::RollBack() noexcept {
   // After some errors, such as a full disk, SQLite has rolled back by itself.
   if (sqlite3_get_autocommit(file_.getHandle()) == 0) file_.tryExec("ROLLBACK");
+}
+
+void Store::Clear() {
+  RunScript("PRAGMA defer_foreign_keys = ON");  // until the transaction ends
+  for (const std::string& table : QuotedTableNames()) file_.exec("DELETE FROM " + table);
+}
+
+bool Store::IsEmpty() {
+  return std::ranges::none_of(QuotedTableNames(), [&](const std::string& table) {
+    return SQLite::Statement(file_, "SELECT 1 FROM " + table).executeStep();
+  });
+}
+
+void Store::Checkpoint() {
+  file_.setBusyTimeout(0);
+  const int result = file_.tryExec("PRAGMA wal_checkpoint(TRUNCATE)");
+  file_.setBusyTimeout(kBusyTimeoutMs);
+  if (result != SQLITE_OK) throw SQLite::Exception("checkpoint failed", result);
+}
+
+std::vector<std::string> Store::QuotedTableNames() {
+  std::vector<std::string> names;
+  Rows rows = Query(R"(
+    SELECT printf('"%w"', name) FROM sqlite_schema WHERE type = 'table' AND name NOT GLOB 'sqlite_*'
+  )");
+  while (rows.Next()) names.push_back(jxhist::ToUtf8(rows.Text(0)));
+  return names;
 }
 
 SQLite::Statement& Store::Prepare(Sql sql) {

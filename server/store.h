@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "values/message_buffer.h"
 
@@ -85,6 +86,9 @@ class Store {
     return Rows(Prepare(sql), values...);
   }
 
+  // The result of a statement that has one row and one column.
+  std::int64_t QueryInteger(Sql sql);
+
   // Runs a statement to its end, and returns the number of rows that it changed.
   template <typename... Values>
   int Run(Sql sql, const Values&... values) {
@@ -103,8 +107,17 @@ class Store {
   // Undoes the open transaction, if there is one.
   void RollBack() noexcept;
 
+  // Deletes the rows of every table, within a transaction. Ids that AUTOINCREMENT gave stay used.
+  void Clear();
+  bool IsEmpty();
+
+  // Moves what is committed from the log into the file, which then has its true size and is safe
+  // from a power cut. It leaves for later whatever it would have to wait for a reader for.
+  void Checkpoint();
+
  private:
   SQLite::Statement& Prepare(Sql sql);
+  std::vector<std::string> QuotedTableNames();
 
   SQLite::Database file_;
   std::map<const char*, SQLite::Statement> statements_;  // by the address of their text

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "server/traces/trace_table.h"
+#include "values/boundary.h"
 #include "values/trace_name.h"
 
 namespace keldrin {
@@ -15,6 +16,12 @@ TraceHandles::pointer ReadTraceHandle(Request& request) {
   const auto found = handles.find(request.body().Read<Handle>());
   Require(request.body().ok(), kMalformed);
   return found == handles.end() ? nullptr : &*found;
+}
+
+const TraceUsers* FindUsers(const DatabaseLock& lock, const std::u16string& key) {
+  const auto& open = lock.state<TraceUsersByKey>();
+  const auto found = open.find(key);
+  return found == open.end() ? nullptr : &found->second;
 }
 
 }  // namespace
@@ -60,6 +67,24 @@ void OpenTrace::SendUpdate(const DatabaseLock& lock) {
   position_ = WriteMetablockUpdate(jxhist::ByteWriter(update), pages(lock), *position_);
   if (!position_) update = NewMessage(receiver_, ReplyCode::kMetablocksChanged);
   connection_.Send(update);
+}
+
+void OpenTrace::Invalidate(const DatabaseLock& /*lock*/) {
+  needs_list_ = true;
+  position_.reset();
+  if (receiver_ == kNoReceiver) return;
+  connection_.Send(NewMessage(receiver_, ReplyCode::kMetablocksChanged));
+}
+
+void RequireNoWriter(const DatabaseLock& lock, const std::u16string& key) {
+  const TraceUsers* users = FindUsers(lock, key);
+  Require(users == nullptr || users->writer == nullptr, kHasWriter);
+}
+
+void InvalidateReaders(const DatabaseLock& lock, const std::u16string& key) noexcept {
+  const TraceUsers* users = FindUsers(lock, key);
+  if (users == nullptr) return;
+  for (OpenTrace* user : users->all) jxhist::IgnoreExceptions([&] { user->Invalidate(lock); });
 }
 
 OpenTrace& ReadTrace(Request& request) {

@@ -66,18 +66,30 @@ class OpenTrace {
   // Tells the client what has changed since then.
   void SendUpdate(const DatabaseLock& lock);
 
+  // The pages have changed in a way that no update can tell. The client is told so now if it can
+  // be, and by the answer to every refresh until it has asked for the list again.
+  void Invalidate(const DatabaseLock& lock);
+  bool needs_list(const DatabaseLock& /*lock*/) const { return needs_list_; }
+  void NoteListed(const DatabaseLock& /*lock*/) { needs_list_ = false; }
+
  private:
   Connection& connection_;
   const std::shared_ptr<Database> database_;
   const AttributeBlock description_;
   const std::u16string key_;
-  // These two are guarded by the database's lock.
+  // These three are guarded by the database's lock.
   ReceiverId receiver_;
   std::optional<ReaderPosition> position_;
+  bool needs_list_ = false;
 };
 
 // The state of a connection: its open traces.
 using TraceHandles = std::unordered_map<Handle, OpenTrace>;
+
+// For changes to a trace that do not come from its writer. The first comes before the change, and
+// refuses it if there is a writer; the second comes after the commit, under the same lock.
+void RequireNoWriter(const DatabaseLock& lock, const std::u16string& key);
+void InvalidateReaders(const DatabaseLock& lock, const std::u16string& key) noexcept;
 
 // Reads u32 database handle | u32 trace handle, and refuses them unless they are open and match.
 OpenTrace& ReadTrace(Request& request);

@@ -21,11 +21,25 @@ constexpr std::uint16_t kSequenceOffset = 44;
 constexpr std::uint16_t kLastTimeOffset = 46;
 constexpr std::uint16_t kRecordsOffset = 64;
 
+// A run of records starts with: three bytes | u16 records in the run | u16 bytes in the run
+constexpr std::size_t kRunCountersOffset = 3;
+constexpr std::size_t kRunSizeOffset = 5;
+constexpr std::size_t kRunCountersEnd = 7;
+
 template <typename T>
 T FieldAt(ByteSpan page, std::size_t offset) {
   jxhist::ByteReader reader(page);
   reader.Seek(offset);
   return reader.Read<T>();
+}
+
+std::size_t LastRunOffset(ByteSpan records) {
+  std::size_t offset = 0;
+  while (true) {
+    const auto size = FieldAt<std::uint16_t>(records, offset + kRunSizeOffset);
+    if (size == 0 || offset + size >= records.size()) return offset;
+    offset += size;
+  }
 }
 
 }  // namespace
@@ -67,5 +81,21 @@ std::uint16_t Page::same_start_sequence() const {
 }
 
 Time Page::last_time() const { return FieldAt<Time>(bytes_, kLastTimeOffset); }
+
+bool Page::Covers(const Page& other) const {
+  if (used_length_ <= other.used_length_) return std::ranges::equal(bytes(), other.bytes());
+  if (first_time() != other.first_time() || same_start_sequence() != other.same_start_sequence()) {
+    return false;
+  }
+  // Of the records that are there, adding more changes only the counters of the last run.
+  const ByteSpan before = other.records();
+  const ByteSpan after = records();
+  const std::size_t run = LastRunOffset(before);
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const bool is_counter = i >= run + kRunCountersOffset && i < run + kRunCountersEnd;
+    if (before[i] != after[i] && !is_counter) return false;
+  }
+  return true;
+}
 
 }  // namespace keldrin

@@ -41,6 +41,9 @@ class Page {
   std::uint16_t same_start_sequence() const;
   Time last_time() const;
 
+  // Whether this is `other`, as it is or after a writer has added records to it.
+  bool Covers(const Page& other) const;
+
  private:
   static constexpr std::size_t kSize = 4096;
 

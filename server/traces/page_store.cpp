@@ -8,6 +8,12 @@ PageTimes TimesOf(const Rows& row) {
   return {.index = row.Integer<std::uint32_t>(0), .first = row.Integer(1), .last = row.Integer(2)};
 }
 
+// From the columns metakey, page_index, information and records.
+KeyedPage PageOf(const Rows& row) {
+  return {.key = {row.Integer<std::uint32_t>(0), row.Integer<std::uint32_t>(1)},
+          .page = Page(row.Blob(2), row.Blob(3))};
+}
+
 }  // namespace
 
 // The records have a table of their own, so that listing pages does not read them. Without the
@@ -55,8 +61,7 @@ std::optional<KeyedPage> PageStore::Current() const {
       "WHERE trace = ? ORDER BY metakey DESC, page_index DESC LIMIT 1",
       trace_);
   if (!rows.Next()) return std::nullopt;
-  return KeyedPage{.key = {rows.Integer<std::uint32_t>(0), rows.Integer<std::uint32_t>(1)},
-                   .page = Page(rows.Blob(2), rows.Blob(3))};
+  return PageOf(rows);
 }
 
 std::vector<Metablock> PageStore::List(PageKey from) const {
@@ -73,6 +78,24 @@ std::vector<Metablock> PageStore::List(PageKey from) const {
     blocks.back().pages.push_back(TimesOf(rows));
   }
   return blocks;
+}
+
+std::vector<KeyedPage> PageStore::Read(PageKey from, std::int64_t count) const {
+  std::vector<KeyedPage> pages;
+  Rows rows = store_.Query(
+      "SELECT metakey, page_index, information, records "
+      "FROM pages JOIN page_records USING (records_id) "
+      "WHERE trace = ? AND (metakey, page_index) >= (?, ?) ORDER BY metakey, page_index LIMIT ?",
+      trace_, from.metakey, from.index, count);
+  while (rows.Next()) pages.push_back(PageOf(rows));
+  return pages;
+}
+
+PageSummary PageStore::Summarize() const {
+  Rows rows = store_.Query(
+      "SELECT count(*), min(first_time), max(last_time) FROM pages WHERE trace = ?", trace_);
+  rows.Next();
+  return {.count = rows.Integer(0), .first = rows.Integer(1), .last = rows.Integer(2)};
 }
 
 PageTimes PageStore::FirstPageOf(std::uint32_t metakey) const {
@@ -101,6 +124,14 @@ void PageStore::Replace(const KeyedPage& changed) {
       "UPDATE page_records SET records = ? WHERE records_id = "
       "(SELECT records_id FROM pages WHERE trace = ? AND metakey = ? AND page_index = ?)",
       page.records(), trace_, key.metakey, key.index);
+}
+
+void PageStore::Clear() {
+  store_.Run(
+      "DELETE FROM page_records WHERE records_id IN (SELECT records_id FROM pages WHERE trace = ?)",
+      trace_);
+  store_.Run("DELETE FROM pages WHERE trace = ?", trace_);
+  SetTail({}, 0);
 }
 
 void PageStore::SetTail(const ValueTail& tail, Time last_record) {

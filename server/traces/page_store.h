@@ -17,6 +17,8 @@ struct PageKey {
   static constexpr std::uint32_t kFirstMetakey = 1;
 
   bool operator==(const PageKey&) const = default;
+  // The place after this one in the same MetaBlock.
+  PageKey Next() const { return {.metakey = metakey, .index = index + 1}; }
 
   std::uint32_t metakey = 0;
   std::uint32_t index = 0;
@@ -40,6 +42,13 @@ struct Metablock {
   std::vector<PageTimes> pages;  // up to its last, though not always from its first; never empty
 };
 
+// The times are 0 if there are no pages.
+struct PageSummary {
+  std::int64_t count = 0;
+  Time first = 0;
+  Time last = 0;
+};
+
 // The pages and the value tail of one trace. It is used under the lock of its database.
 class PageStore {
  public:
@@ -53,9 +62,14 @@ class PageStore {
   std::optional<KeyedPage> Current() const;
   // The pages from `from` on, in the order of their keys.
   std::vector<Metablock> List(PageKey from = {}) const;
+  // The same with their contents, and at most `count` of them.
+  std::vector<KeyedPage> Read(PageKey from, std::int64_t count) const;
+  PageSummary Summarize() const;
 
   void Add(const KeyedPage& added);
   void Replace(const KeyedPage& changed);
+  // Removes all pages, and the tail.
+  void Clear();
 
   // A tail that is not later than the last record says nothing new, and is kept as none.
   void SetTail(const ValueTail& tail, Time last_record);

@@ -44,12 +44,13 @@ void HandleGetInfo(Request& request) {
 // Request: handles | u32 most entries wanted. Reply: the list, whole, since the client has no way
 // to ask for the rest.
 void HandleEnumerateMetablocks(Request& request) {
-  const OpenTrace& trace = ReadTrace(request);
+  OpenTrace& trace = ReadTrace(request);
   request.body().Skip(sizeof(std::uint32_t));
   request.EndOfBody();
 
   const DatabaseLock lock(trace.database());
   WriteMetablockList(request.reply(), trace.pages(lock));
+  trace.NoteListed(lock);
   request.SendReply();  // ahead of the next update
 }
 
@@ -65,6 +66,7 @@ void HandleRefreshMetablocks(Request& request) {
   request.EndOfBody();
 
   const DatabaseLock lock(trace.database());
+  if (trace.needs_list(lock)) return request.SendCode(jxhist::ReplyCode::kMetablocksChanged);
   const auto position = WriteMetablockUpdate(request.reply(), trace.pages(lock), from);
   trace.SetPosition(lock, position);
   if (position) {

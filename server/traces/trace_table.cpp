@@ -59,4 +59,13 @@ void SetAttributes(Store& store, std::u16string_view key, const Attributes& attr
       mask, quantum_bits, header_attr, time_type, key);
 }
 
+void RenameTrace(Store& store, TraceId trace, std::u16string_view name) {
+  store.Run("UPDATE traces SET key = ?, name = ? WHERE id = ?", jxhist::TraceName::Key(name), name,
+            trace);
+}
+
+void RemoveTrace(Store& store, TraceId trace) {
+  store.Run("DELETE FROM traces WHERE id = ?", trace);
+}
+
 }  // namespace keldrin

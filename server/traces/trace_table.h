@@ -33,4 +33,8 @@ TraceId AddTrace(Store& store, const AttributeBlock& description);
 // Replaces all of them, as a writer does with its own.
 void SetAttributes(Store& store, std::u16string_view key, const Attributes& attributes);
 
+void RenameTrace(Store& store, TraceId trace, std::u16string_view name);
+// The trace has no pages.
+void RemoveTrace(Store& store, TraceId trace);
+
 }  // namespace keldrin

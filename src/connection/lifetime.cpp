@@ -12,17 +12,6 @@
 #include "values/jxdynam/formats.h"
 
 namespace jxhist {
-namespace {
-
-struct KeldrinFormats {
-  KeldrinFormats() { VDTRegisterKeldrinFormats(); }
-  ~KeldrinFormats() { VDTUnregisterKeldrinFormats(); }
-
-  KeldrinFormats(const KeldrinFormats&) = delete;
-  KeldrinFormats& operator=(const KeldrinFormats&) = delete;
-};
-
-}  // namespace
 
 // What exists from the first start-up to the last clean-up. Each member may use those before it.
 struct GlobalObjects {

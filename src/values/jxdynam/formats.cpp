@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <string_view>
 
 #include "jxhist/var_data.h"
@@ -9,17 +10,45 @@
 namespace jxhist {
 namespace {
 
-constexpr std::string_view kKeldrinFormats[] = {
-    "Archive",      "ArchiveAlarms",  "ArchiveContinue",        "ArchiveResponse",
-    "ArchiveStop",  "DBStatistics",   "DeleteTracesByID",       "DeleteTracesByURL",
-    "ExportAlarms", "Keldrin4Export", "Keldrin4QuorinExport",   "ProgressBar",
-    "RenameTraces", "TraceNames",     "TraceStatisticsRequest", "TraceStatisticsResponse",
+struct Format {
+  std::string_view name;
+  std::initializer_list<const char*> fields;
+};
+
+// docs/tables.md says what the fields mean.
+constexpr Format kKeldrinFormats[] = {
+    {"Archive", {"DestinationPath", "Traces"}},
+    {"ArchiveAlarms",
+     {"StartTime", "EndTime", "Destructive", "DestinationMachine", "DestinationPath", "Flags",
+      "MinPri", "MaxPri", "User", "AckUser", "AckComment", "Process", "Tagname", "Area",
+      "Description"}},
+    {"ArchiveContinue", {"ArchiveHandle"}},
+    {"ArchiveResponse", {"ArchiveHandle", "Total"}},
+    {"ArchiveStop", {"ArchiveHandle"}},
+    {"DBStatistics", {"FreePages", "TotalPages", "PageSize", "NumTraces"}},
+    {"DeleteTracesByID", {}},
+    {"DeleteTracesByURL", {"Traces"}},
+    {"ExportAlarms",
+     {"StartTime", "EndTime", "Filename", "Flags", "MinPri", "MaxPri", "User", "AckUser",
+      "AckComment", "Process", "Tagname", "Area", "Description"}},
+    {"Keldrin4Export",
+     {"NumTraces", "Traces", "Destination", "InterpType", "TimeInterval", "Delimiter", "T0Seconds",
+      "T0Fraction", "T1Seconds", "T1Fraction", "KeldrinHeaderFormat", "KeldrinRowFormat",
+      "KeldrinFooterFormat"}},
+    {"Keldrin4QuorinExport",
+     {"NumTraces", "Traces", "Destination", "T0Seconds", "T0Fraction", "T1Seconds", "T1Fraction"}},
+    {"ProgressBar", {"Complete", "Total", "Description"}},
+    {"RenameTraces", {"OldName", "NewName"}},
+    {"TraceNames", {"Traces"}},
+    {"TraceStatisticsRequest", {"Traces"}},
+    {"TraceStatisticsResponse", {"Traces", "First Time", "Last Time", "Pages"}},
 };
 
 constinit std::atomic<int> registrations = 0;
 
-bool IsRegistered(std::string_view format) {
-  return registrations > 0 && std::ranges::count(kKeldrinFormats, format) > 0;
+const Format* FindRegistered(std::string_view name) {
+  const Format* format = std::ranges::find(kKeldrinFormats, name, &Format::name);
+  return registrations > 0 && format != std::end(kKeldrinFormats) ? format : nullptr;
 }
 
 }  // namespace
@@ -31,7 +60,13 @@ void VDTUnregisterKeldrinFormats() { --registrations; }
 bool VDTCheckFormat(const char* format, const VarData* value) {
   const VarData name_cell = value->GetElement(0, 0);
   const char* name = nullptr;
-  return IsRegistered(format) && name_cell.GetAnsiString(&name) && std::string_view(name) == format;
+  return FindRegistered(format) != nullptr && name_cell.GetAnsiString(&name) &&
+         std::string_view(name) == format;
+}
+
+std::initializer_list<const char*> VDTFormatFields(const char* format) {
+  const Format* registered = FindRegistered(format);
+  return registered != nullptr ? registered->fields : std::initializer_list<const char*>();
 }
 
 }  // namespace jxhist
