@@ -1,13 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <vector>
 
+#include "admin/editor/tables.h"
 #include "jxhist/event_record.h"
 #include "jxhist/events.h"
 #include "jxhist/named_table.h"
-#include "jxhist/var_data.h"
 
 namespace jxhist {
 
@@ -15,8 +13,8 @@ namespace jxhist {
 class AlarmSelection {
  public:
   // "StartTime", "EndTime" and "Flags" count as 0 if they are absent. Any other value that is not a
-  // time gives nothing, because to take it for 0 would select more than was meant.
-  static std::optional<AlarmSelection> Read(const NamedTable& request);
+  // time throws TypeErrorException, because to take it for 0 would select more than was meant.
+  explicit AlarmSelection(const NamedTable& request);
 
   // Either is 0 where the range is open.
   std::uint64_t start() const { return start_; }
@@ -28,15 +26,11 @@ class AlarmSelection {
   HRESULT StartQuery(IZeltoEvents& events) const;
 
  private:
-  AlarmSelection() = default;
-
-  void ReadFilter(const NamedTable& request, std::uint32_t flags);
-
-  std::uint64_t start_ = 0;
-  std::uint64_t end_ = 0;
+  // Keeps the filter's texts.
+  TableFields fields_;
+  std::uint64_t start_;
+  std::uint64_t end_;
   EventFilter filter_;
-  // What the filter points into. Copies of a value share its text, so the pointers survive a copy.
-  std::vector<VarData> patterns_;
 };
 
 }  // namespace jxhist
