@@ -6,6 +6,7 @@
 #include "jxhist/astring.h"
 #include "jxhist/bstr.h"
 #include "jxhist/com_ptr.h"
+#include "jxhist/component.h"
 #include "jxhist/connect_event.h"
 #include "jxhist/event_logger.h"
 #include "jxhist/event_record.h"

@@ -30,6 +30,10 @@ inline constexpr HRESULT E_UNEXPECTED = MakeResult(0x8000FFFF);
 inline constexpr HRESULT E_ACCESSDENIED = MakeResult(0x80070005);
 inline constexpr HRESULT E_OUTOFMEMORY = MakeResult(0x8007000E);
 inline constexpr HRESULT E_INVALIDARG = MakeResult(0x80070057);
+/// The value is of a type that the call cannot read.
+inline constexpr HRESULT DISP_E_TYPEMISMATCH = MakeResult(0x80020005);
+/// The value does not fit the type that was asked for.
+inline constexpr HRESULT DISP_E_OVERFLOW = MakeResult(0x8002000A);
 
 // Connections and requests.
 
@@ -80,6 +84,11 @@ inline constexpr HRESULT ZELTO_E_NAME_EXTRA_BACKSLASH = MakeResult(0x8ABC0101);
 inline constexpr HRESULT ZELTO_E_NAME_DOUBLE_SEPARATOR = MakeResult(0x8ABC0102);
 inline constexpr HRESULT ZELTO_E_NAME_BAD_PREFIX = MakeResult(0x8ABC0103);
 inline constexpr HRESULT ZELTO_E_NAME_UNTERMINATED_QUOTE = MakeResult(0x8ABC0104);
+
+// Flex data.
+
+/// The value lacks an attribute that it must have.
+inline constexpr HRESULT ZELTO_E_NO_ATTRIBUTE = MakeResult(0x8ABC0005);
 
 // The codes of the support library's exceptions.
 
