@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 #include "jxsock/frame_stream.h"
@@ -22,6 +23,9 @@ class Connection {
   // Never waits, and any thread may call it, also under a DatabaseLock. A client that falls too far
   // behind loses its connection, and catches up when it reconnects.
   void Send(const jxhist::MessageBuffer& message);
+  // Waits until at most `bytes` are still to be sent. False once the connection has ended.
+  bool WaitForBacklog(std::size_t bytes) { return stream_.WaitForBacklog(bytes); }
+  void End() { stream_.Shutdown(); }
 
   // The rest is for the connection's own thread.
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "server/events/event_table.h"
 #include "server/traces/page_store.h"
 #include "server/traces/trace_table.h"
 
@@ -12,6 +13,7 @@ Database::Database(std::u16string name, std::filesystem::path file)
   Transaction transaction(*this);
   CreateTraceTable(store_);
   PageStore::CreateTables(store_);
+  CreateEventTable(store_);
   transaction.Commit();
 }
 

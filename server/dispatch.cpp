@@ -8,6 +8,7 @@
 #include "server/admin/maintenance_requests.h"
 #include "server/admin/statistics_requests.h"
 #include "server/database_requests.h"
+#include "server/events/event_requests.h"
 #include "server/traces/open_requests.h"
 #include "server/traces/reader_requests.h"
 #include "server/traces/writer_requests.h"
@@ -43,6 +44,9 @@ constexpr Route kRoutes[] = {
     {RequestCode::kRefreshMetablocks, HandleRefreshMetablocks},
     {RequestCode::kGetPage, HandleGetPage},
     {RequestCode::kTraceNames, HandleTraceNames},
+
+    // Events.
+    {RequestCode::kFlushEvents, HandleFlushEvents},
 
     // Administration.
     {RequestCode::kArchiveStart, HandleArchiveStart},

@@ -49,10 +49,19 @@ void Rows::Bind(int index, jxhist::ByteSpan blob) {
   statement_.bind(index, bytes, static_cast<int>(blob.size()));
 }
 
+Store::Store(const std::filesystem::path& file, int open_flags)
+    : file_(file.string(), open_flags | SQLite::OPEN_NOMUTEX, kBusyTimeoutMs) {}
+
 Store::Store(const std::filesystem::path& file)
-    : file_(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX,
-            kBusyTimeoutMs) {
+    : Store(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE) {
   RunScript(kSettings);
+}
+
+std::unique_ptr<Store> Store::Snapshot(const std::filesystem::path& file) {
+  std::unique_ptr<Store> store(new Store(file, SQLite::OPEN_READONLY));
+  // What a transaction sees is fixed by its first read.
+  store->RunScript("BEGIN; PRAGMA schema_version;");
+  return store;
 }
 
 std::int64_t Store::QueryInteger(Sql sql) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,6 +77,9 @@ class Store {
   // Creates the file if it is missing.
   explicit Store(const std::filesystem::path& file);
 
+  // Reads what is committed to the file at this moment, whatever is written to it afterwards.
+  static std::unique_ptr<Store> Snapshot(const std::filesystem::path& file);
+
   // Runs statements that have no parameters and are not worth keeping prepared.
   void RunScript(Sql script) { file_.exec(script.text()); }
 
@@ -116,6 +120,8 @@ class Store {
   void Checkpoint();
 
  private:
+  Store(const std::filesystem::path& file, int open_flags);
+
   SQLite::Statement& Prepare(Sql sql);
   std::vector<std::string> QuotedTableNames();
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "jxhist/trace_info.h"
 #include "server/traces/metablock_messages.h"
