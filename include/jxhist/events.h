@@ -38,7 +38,8 @@ class IZeltoEventsReceiver : public IUnknown {
       0x090FF7B6, 0xFFA4, 0x11D0, {0xAA, 0x93, 0x00, 0xA0, 0x24, 0x9E, 0xA9, 0x9A}};
 
   /// Brings an answer, on the library's notification thread. `seq` is the tag of its request. The
-  /// `count` records and their kinds last until the call returns, and are null without any.
+  /// `count` records and their kinds last until the call returns. An answer that is not made of
+  /// records has null for both.
   virtual void OnData(std::uint32_t seq, EventsAnswer code, std::uint32_t count,
                       const EventRecord* records, const EventKind* kinds) = 0;
 

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "connection/lifetime.h"
+#include "events/event_master.h"
 #include "jxhist/jxhist.h"
 #include "traces/cache/page_cache.h"
 #include "traces/channel/page_master.h"
@@ -15,6 +16,7 @@ static_assert(sizeof(IID) == 16);
 class LibraryMasterFactory final : public MasterFactory {
  public:
   ComPtr<MasterBase> CreateMaster(MasterManager& manager, const MasterKey& key) override {
+    if (key.kind == MasterKind::kEvents) return ComPtr<MasterBase>(new EventMaster(manager, key));
     return ComPtr<MasterBase>(new PageMaster(manager, key, page_cache_));
   }
 

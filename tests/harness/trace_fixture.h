@@ -14,17 +14,6 @@
 
 namespace jxhist::test {
 
-// An object of the library, with the receiver that it reports to.
-template <typename Object, typename Receiver>
-struct Reporting {
-  Object* operator->() const { return object.get(); }
-  EventLog& events() const { return receiver->events(); }
-  void Release() { object.Reset(); }
-
-  ComPtr<Receiver> receiver = MakeCom<Receiver>();
-  ComPtr<Object> object;
-};
-
 using TestLogger = Reporting<IZeltoTraceLogger, LoggerReceiver>;
 using TestTrace = Reporting<IZeltoTraceExRs, TraceReceiver>;
 

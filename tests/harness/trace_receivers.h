@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "harness/event_log.h"
+#include "harness/recording_receiver.h"
 #include "harness/trace_points.h"
 #include "jxhist/implements.h"
 #include "jxhist/trace.h"
@@ -15,35 +15,6 @@
 
 // The application's side of loggers and traces. Create them with MakeCom; any thread may call them.
 namespace jxhist::test {
-
-template <typename Interface>
-class RecordingReceiver : public Implements<Interface> {
- public:
-  EventLog& events() { return events_; }
-
-  // Runs `action` inside the next call that reports `event`, before the event is recorded.
-  void On(ConnectEvent event, std::function<void()> action) {
-    const ScopedLock lock(lock_);
-    actions_[event] = std::move(action);
-  }
-
-  void OnNotify(ConnectEvent event, HRESULT result, std::uint32_t /*extra*/) override {
-    std::function<void()> action;
-    {
-      const ScopedLock lock(lock_);
-      action.swap(actions_[event]);
-    }
-    if (action) action();
-    events_.Record(event, result);
-  }
-
-  void OnValue(std::uint32_t /*value*/) override {}
-
- private:
-  EventLog events_;
-  CriticalSection lock_;
-  std::map<ConnectEvent, std::function<void()>> actions_ GUARDED_BY(lock_);
-};
 
 class LoggerReceiver : public RecordingReceiver<IZeltoTraceLoggerReceiver> {
  public:

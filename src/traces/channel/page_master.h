@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "connection/master_base.h"
+#include "connection/status_history.h"
 #include "connection/user_set.h"
-#include "traces/channel/status_history.h"
 #include "traces/channel/trace_channel.h"
 #include "traces/channel/trace_pages.h"
 #include "traces/channel/trace_users.h"
@@ -65,6 +65,8 @@ class PageMaster final : public MasterBase {
   void ProcessMessage(const MessageBuffer& message) override;
 
  private:
+  static constexpr ConnectStatus kTraceIsOpen{ConnectEvent::kTraceOpen};
+
   ~PageMaster() override = default;
   void OnFinalRelease() override { channel_.ReleaseTrace(); }
 
@@ -72,7 +74,7 @@ class PageMaster final : public MasterBase {
   bool AttachLogger(TraceWriter& logger, const TraceInfo& info);
   bool StartLogger(TraceWriter& logger);
   void Replay(const MasterUser& newcomer, auto tell);
-  void TellLogger(TraceWriter& logger, const TraceStatus& status);
+  void TellLogger(TraceWriter& logger, const ConnectStatus& status);
   void RemoveTraceUser(MasterUser& user);
   void ReleaseForLogger(TraceWriter& logger);
 
@@ -81,7 +83,7 @@ class PageMaster final : public MasterBase {
   UserSet<TraceReader> readers_;
   ReadQueue reads_;
   WriterSeat seat_{channel_};
-  StatusHistory history_;
+  StatusHistory history_{kTraceIsOpen};
 
   // The metablock table has been loaded, and readers are served.
   std::atomic<bool> ready_ = false;

@@ -4,17 +4,10 @@
 #include "values/boundary.h"
 
 namespace jxhist {
-namespace {
-
-void Tell(MasterUser& user, const TraceStatus& status) {
-  user.Tell(status.event, status.result, status.extra);
-}
-
-}  // namespace
 
 void PageMaster::Replay(const MasterUser& newcomer, auto tell) {
   history_.BeginReplay(newcomer);
-  while (const std::optional<TraceStatus> status = history_.NextToReplay()) tell(*status);
+  while (const std::optional<ConnectStatus> status = history_.NextToReplay()) tell(*status);
 }
 
 bool PageMaster::AttachUser(MasterUser& user, bool is_logger, const TraceInfo& info) {
@@ -27,7 +20,7 @@ bool PageMaster::AttachUser(MasterUser& user, bool is_logger, const TraceInfo& i
 bool PageMaster::AttachReader(TraceReader& reader) {
   if (!readers_.Insert(reader)) return false;
   if (ready_) reader.SetMaster(this);
-  Replay(reader, [&](const TraceStatus& status) { Tell(reader, status); });
+  Replay(reader, [&](const ConnectStatus& status) { status.TellTo(reader); });
   return true;
 }
 
@@ -37,7 +30,7 @@ bool PageMaster::AttachLogger(TraceWriter& logger, const TraceInfo& info) {
     if (seat_.BeginLeaving(logger)) seat_.Vacate();
     return false;
   }
-  Replay(logger, [&](const TraceStatus& status) { TellLogger(logger, status); });
+  Replay(logger, [&](const ConnectStatus& status) { TellLogger(logger, status); });
   return true;
 }
 
@@ -66,10 +59,10 @@ bool PageMaster::Start() {
 }
 
 void PageMaster::NotifyUsers(ConnectEvent event, HRESULT result, std::uint32_t extra) {
-  const TraceStatus status{event, result, extra};
+  const ConnectStatus status{event, result, extra};
   const std::uint32_t newcomer = history_.Record(status);
   for (const UserRef<TraceReader>& reader : readers_.Snapshot()) {
-    if (reader->user_id() != newcomer) Tell(*reader, status);
+    if (reader->user_id() != newcomer) status.TellTo(*reader);
   }
   if (const UserRef<TraceWriter> logger = seat_.Logger(); logger && logger->user_id() != newcomer) {
     TellLogger(*logger, status);
@@ -78,12 +71,12 @@ void PageMaster::NotifyUsers(ConnectEvent event, HRESULT result, std::uint32_t e
 
 // To a logger, kTraceOpen promises that releasing it loses nothing. That holds only once the server
 // has accepted it as the writer.
-void PageMaster::TellLogger(TraceWriter& logger, const TraceStatus& status) {
+void PageMaster::TellLogger(TraceWriter& logger, const ConnectStatus& status) {
   if (status.event == ConnectEvent::kTraceOpen) {
     if (status != kTraceIsOpen || !seat_.IsRegistered()) return;
     logger_told_open_ = logger.user_id();
   }
-  Tell(logger, status);
+  status.TellTo(logger);
 }
 
 std::uint32_t PageMaster::UserCount() const { return readers_.size() + (seat_.IsTaken() ? 1 : 0); }

@@ -1,0 +1,61 @@
+#include "events/event_user.h"
+
+#include <utility>
+
+#include "connection/master_base.h"
+#include "connection/settings.h"
+#include "values/boundary.h"
+#include "values/text.h"
+
+namespace jxhist {
+
+void EventUser::CollectQueued(FlushRequest& request) {
+  const ScopedLock lock(lock_);
+  for (const QueuedEvent& item : queue_) request.Append(item);
+  handed_over_ = queue_.size();
+}
+
+void EventUser::RemoveSent() {
+  const ScopedLock lock(lock_);
+  for (; handed_over_ > 0; --handed_over_) queue_.pop_front();
+}
+
+bool EventUser::SetMaster(MasterBase* master) {
+  const ScopedLock lock(lock_);
+  link_ = &master->link();
+  return true;
+}
+
+void EventUser::SetResolvedName(const std::u16string& name) {
+  const ScopedLock lock(lock_);
+  if (EqualNoCase(name, name_)) return;
+  for (QueuedEvent& item : queue_) item.Rename(name);
+  name_ = name;
+}
+
+std::u16string EventUser::name() const {
+  const ScopedLock lock(lock_);
+  return name_;
+}
+
+void EventUser::set_name(std::u16string_view name) {
+  const ScopedLock lock(lock_);
+  name_ = name;
+}
+
+HRESULT EventUser::Enqueue(QueuedEvent item) {
+  const ScopedLock lock(lock_);
+  if (queue_.size() > GetMaxQueueSize() && !IsConnected()) return ZELTO_E_QUEUE_FULL;
+  queue_.push_back(std::move(item));
+  return S_OK;
+}
+
+HRESULT EventUser::EnqueueText(EventOpcode opcode, const char16_t* text) noexcept {
+  if (text == nullptr) return E_INVALIDARG;
+  return NoThrow([&] { return Enqueue(TextItem(opcode, text)); });
+}
+
+// The link knows at once, while word of a loss may still be on its way to this user.
+bool EventUser::IsConnected() const { return link_ != nullptr && link_->IsOpen(); }
+
+}  // namespace jxhist

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "connection/master_user.h"
+#include "events/flush_request.h"
+#include "events/queued_event.h"
+
+namespace jxhist {
+
+class DatabaseLink;
+
+// What event loggers and events objects have in common: a name, and a queue that their channel
+// empties. An item stays queued until the server has confirmed it.
+class EventUser : public MasterUser {
+ public:
+  // Adds all that is queued to `request`. The channel runs one flush at a time.
+  void CollectQueued(FlushRequest& request);
+  // Removes what the last CollectQueued handed over.
+  void RemoveSent();
+
+  bool SetMaster(MasterBase* master) override;
+  // Gives the name to the items that are queued, too.
+  void SetResolvedName(const std::u16string& name) override;
+
+ protected:
+  std::u16string name() const;
+  void set_name(std::u16string_view name);
+
+  // Both return ZELTO_E_QUEUE_FULL while there is no connection and more than MaxQueueSize items
+  // wait. The second makes its item from the user's name, which cannot change in between.
+  HRESULT Enqueue(QueuedEvent item);
+  HRESULT Enqueue(std::invocable<const std::u16string&> auto make_item) {
+    const ScopedLock lock(lock_);
+    return Enqueue(make_item(name_));
+  }
+
+  HRESULT EnqueueText(EventOpcode opcode, const char16_t* text) noexcept;
+
+ private:
+  bool IsConnected() const REQUIRES(lock_);
+
+  mutable CriticalSection lock_;
+  std::u16string name_ GUARDED_BY(lock_);
+  std::deque<QueuedEvent> queue_ GUARDED_BY(lock_);
+  std::size_t handed_over_ GUARDED_BY(lock_) = 0;
+  // That of the master, which lives until the application has released this user.
+  const DatabaseLink* link_ GUARDED_BY(lock_) = nullptr;
+};
+
+}  // namespace jxhist

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "connection/message_codes.h"
+#include "jxhist/event_record.h"
+#include "values/message_buffer.h"
+
+// What event loggers and events objects queue, already in the form that it has in a flush. An item
+// that cannot be written therefore fails its own call, and never holds up a channel: whatever
+// writes here throws Exception with E_INVALIDARG for a text that is too long or a missing array.
+namespace jxhist {
+
+struct QueuedEvent {
+  // Puts `name` in place of the process name, if the item has one that follows its user's.
+  void Rename(std::u16string_view name);
+
+  // kRecords for a record of the record section, and else the opcode of a batch entry.
+  EventOpcode opcode = EventOpcode::kRecords;
+  MessageBuffer payload;
+  // Where that process name stands in the payload.
+  std::optional<std::size_t> process_offset;
+};
+
+// `bit` if there is a text, for the mask of a record.
+constexpr std::uint32_t BitIfGiven(const char16_t* text, std::uint32_t bit) {
+  return text != nullptr && *text != u'\0' ? bit : 0;
+}
+
+// Whether there is at least one area, and each has a name.
+bool AreValidAreas(std::uint32_t count, const char16_t* const* areas);
+
+// The item of SendTextG or SendTextQ.
+QueuedEvent TextItem(EventOpcode opcode, const char16_t* text);
+
+// Appends a record in its outgoing form, and returns the offset of its process name, if it has one.
+std::optional<std::size_t> WriteEventRecord(const EventRecord& record, MessageBuffer& buffer);
+
+// Appends a filter, with `default_process` unless it names one, and returns the offset of that
+// name.
+std::size_t WriteFilter(const EventFilter& filter, std::u16string_view default_process,
+                        MessageBuffer& buffer);
+
+}  // namespace jxhist
