@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "csv.h"
+#include "events.h"
 #include "plant_data.h"
 #include "site.h"
 #include "traces.h"
@@ -27,6 +28,7 @@ void Run(const std::string& csv, std::string data_dir) {
   const demo::Site site(data_dir);
   std::cout << "Logging " << (csv.empty() ? "a day of generated plant data" : csv) << '\n';
   demo::ShowTraces(site, data);
+  demo::ShowEvents(site);
   std::cout << "\nEverything read back as it was logged. To serve database \"demo\" again:\n"
             << "  " DEMO_KELDRIND " --data " << std::filesystem::absolute(data_dir) << '\n';
 }

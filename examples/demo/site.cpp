@@ -34,6 +34,10 @@ bool IsUtf8(const std::string& text) {
 // Paths have the standard library's one conversion to UTF-16 that is not deprecated.
 std::u16string Widen(const std::string& utf8) { return std::filesystem::path(utf8).u16string(); }
 
+std::string Narrow(const char16_t* text) {
+  return text == nullptr ? std::string() : std::filesystem::path(text).string();
+}
+
 void Check(jxhist::HRESULT result, std::string_view action) {
   if (jxhist::Succeeded(result)) return;
   std::ostringstream message;

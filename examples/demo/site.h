@@ -11,7 +11,7 @@
 
 namespace demo {
 
-// How long the demo waits for an object to connect.
+// How long the demo waits for an object to connect, or for an answer.
 inline constexpr std::uint32_t kTimeoutMs = 30'000;
 
 // A running server, and the library started to talk to it. It outlives the library's objects.
@@ -34,6 +34,8 @@ std::string PlantName(std::string_view column);
 
 bool IsUtf8(const std::string& text);
 std::u16string Widen(const std::string& utf8);
+// A null text is the empty one.
+std::string Narrow(const char16_t* text);
 
 // Throws std::runtime_error if `result` is a failure.
 void Check(jxhist::HRESULT result, std::string_view action);

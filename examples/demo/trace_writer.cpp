@@ -1,8 +1,6 @@
 #include "trace_writer.h"
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include "receiver.h"
 
 namespace demo {
 namespace {
@@ -12,31 +10,10 @@ using namespace jxhist;
 // With this many bytes unsent, logging waits for the server.
 constexpr std::uint32_t kUnsentLimit = 1 << 20;
 
-class LoggerReceiver : public Implements<IZeltoTraceLoggerReceiver> {
+class LoggerReceiver : public Receiver<IZeltoTraceLoggerReceiver, ConnectEvent::kTraceOpen> {
  public:
   // Recorded data has no "now". Without one, the logger stores nothing but what it is given.
   HRESULT GetCurrentTime(std::uint64_t* /*time*/) override { return E_NOTIMPL; }
-
-  void OnNotify(ConnectEvent event, HRESULT result, std::uint32_t /*extra*/) override {
-    const std::lock_guard lock(mutex_);
-    if (Failed(result)) last_failure_ = result;
-    if (event == ConnectEvent::kTraceOpen && Succeeded(result)) open_ = true;
-    changed_.notify_all();
-  }
-
-  void OnValue(std::uint32_t /*value*/) override {}
-
-  HRESULT WaitUntilOpen() {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::milliseconds(kTimeoutMs), [this] { return open_; });
-    return open_ ? S_OK : last_failure_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool open_ = false;
-  HRESULT last_failure_ = ZELTO_E_TIMEOUT;
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "jxhist/api.h"
+#include "jxhist/event_logger.h"
+#include "jxhist/events.h"
 #include "jxhist/trace.h"
 #include "jxhist/trace_info.h"
 #include "jxhist/trace_logger.h"
@@ -15,11 +17,6 @@
 // null if it fails, and what it opens may outlive the object that opened it.
 
 namespace jxhist {
-
-class IZeltoEventLogger;
-class IZeltoEventLoggerCallback;
-class IZeltoEvents;
-class IZeltoEventsReceiver;
 
 struct TraceNameEntry {
   /// The server's number for the trace.
@@ -94,9 +91,9 @@ class IZeltoDirectEvents : public IZeltoODBCEvents {
 template <typename Historical, typename Events>
 class IZeltoSession : public IUnknown {
  public:
-  /// These two are reserved, and return E_NOTIMPL.
-  virtual HRESULT NotImplemented(const void* first, const void* second) = 0;
-  virtual HRESULT NotImplemented() = 0;
+  /// These two only keep their slot, and return E_NOTIMPL.
+  virtual HRESULT NotImplemented3(const void* first, const void* second) = 0;
+  virtual HRESULT NotImplemented4() = 0;
 
   /// Opens the database, and waits for the server's answer. Only the direct session creates one
   /// that is missing. E_INVALIDARG for a null or empty name, E_UNEXPECTED before ZeltoTraceStartup,

@@ -70,8 +70,11 @@ void EventMaster::SendQueued() noexcept {
     Users readers;
     const ScopedLock lock(flush_lock_);
     if (Failed(link().OpenDataBase(/*read_only=*/false))) return;
-    loggers = loggers_.Snapshot();
+    // Readers first, so that a query never overtakes what was logged before it was asked.
     readers = readers_.Snapshot();
+    for (const UserRef<EventUser>& reader : readers) reader->HandOverQueued();
+    loggers = loggers_.Snapshot();
+    for (const UserRef<EventUser>& logger : loggers) logger->HandOverQueued();
     Send(loggers, readers);
     ReportReconnected();
   });

@@ -9,10 +9,14 @@
 
 namespace jxhist {
 
-void EventUser::CollectQueued(FlushRequest& request) {
+void EventUser::HandOverQueued() {
   const ScopedLock lock(lock_);
-  for (const QueuedEvent& item : queue_) request.Append(item);
   handed_over_ = queue_.size();
+}
+
+void EventUser::CollectQueued(FlushRequest& request) const {
+  const ScopedLock lock(lock_);
+  for (std::size_t index = 0; index < handed_over_; ++index) request.Append(queue_[index]);
 }
 
 void EventUser::RemoveSent() {

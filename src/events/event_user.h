@@ -18,9 +18,10 @@ class DatabaseLink;
 // empties. An item stays queued until the server has confirmed it.
 class EventUser : public MasterUser {
  public:
-  // Adds all that is queued to `request`. The channel runs one flush at a time.
-  void CollectQueued(FlushRequest& request);
-  // Removes what the last CollectQueued handed over.
+  // The three steps of a flush, of which the channel runs one at a time. What is queued after the
+  // first waits for the next flush.
+  void HandOverQueued();
+  void CollectQueued(FlushRequest& request) const;
   void RemoveSent();
 
   bool SetMaster(MasterBase* master) override;
