@@ -214,7 +214,7 @@ TEST_F(EventHistoryTest, AlarmIsAcknowledgedAndResetAcrossAServerRestart) {
   EXPECT_EQ(Timeline(Query(events)), "set@10 ack@20 reset@30");
 }
 
-TEST_F(EventHistoryTest, AlarmThatIsSentTwiceDoesNotStaySet) {
+TEST_F(EventHistoryTest, AlarmThatIsSentTwiceIsStoredOnce) {
   const TestEvents events = OpenEvents();
   const TestEventLogger logger = OpenEventLogger();
   Query(events);  // the logger has been announced, so the next flush is the alarm's
@@ -224,7 +224,7 @@ TEST_F(EventHistoryTest, AlarmThatIsSentTwiceDoesNotStaySet) {
   ASSERT_TRUE(logger.events().WaitFor(ConnectEvent::kReconnected));
   ASSERT_EQ(logger->ResetAlarm(30, alarm, true), S_OK);
 
-  EXPECT_THAT(Timeline(Query(events)), testing::EndsWith("reset@30"));
+  EXPECT_EQ(Timeline(Query(events)), "set@10 reset@30");
   EXPECT_EQ(SetAt(events, 40), "");
 }
 
