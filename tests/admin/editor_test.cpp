@@ -1,8 +1,6 @@
 #include <gmock/gmock.h>
 
-#include <array>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -80,6 +78,68 @@ TEST_F(EditorTest, RefusesEveryOperationOnAnOldServer) {
                 ElementsAre(Refusal(std::string(subject) + " is not supported for ")));
   }
   EXPECT_EQ(proxy_.Count(RequestCode::kServerVersion), 1);
+}
+
+TEST_F(EditorTest, AsksForTheVersionUntilItHasRead) {
+  AnswerVersion(RequestCode::kServerVersion, {2});
+  proxy_.Fail(Match(RequestCode::kServerVersion).Nth(2), E_FAIL);
+  EXPECT_EQ(AskStatistics(), ZELTO_E_NOT_SUPPORTED);
+  EXPECT_EQ(AskStatistics(), ZELTO_E_NOT_SUPPORTED);
+  EXPECT_EQ(proxy_.Count(RequestCode::kDBStatistics), 0);
+  EXPECT_EQ(AskStatistics(), S_OK);
+}
+
+TEST_F(EditorTest, ReportsWhyItCouldNotConnect) {
+  proxy_.Fail(RequestCode::kOpenDataBase, E_ACCESSDENIED);
+  EXPECT_EQ(AskStatistics(), E_ACCESSDENIED);
+  proxy_.BeginOutage();
+  EXPECT_EQ(AskStatistics(), ZELTO_E_DISCONNECTED);
+  EXPECT_THAT(progress_->Take(), ElementsAre(ProgressReport{ProgressState::kFailed, 0, 1,
+                                                            "Unknown error (0x80070005)."},
+                                             Refusal("Keldrin database on ", " is disconnected.")));
+}
+
+TEST_F(EditorTest, OpensTheDatabaseOnceForEachConnection) {
+  EXPECT_EQ(proxy_.ConnectionCount(), 0);
+  EXPECT_EQ(AskStatistics(), S_OK);
+  proxy_.CutAfter(RequestCode::kDBStatistics);
+  EXPECT_EQ(AskStatistics(), ZELTO_E_DISCONNECTED);
+  EXPECT_EQ(proxy_.Count(RequestCode::kOpenDataBase), 1);
+
+  EXPECT_TRUE(WaitUntil([&] { return AskStatistics() == S_OK; }));
+  EXPECT_EQ(proxy_.Count(RequestCode::kOpenDataBase), 2);
+  EXPECT_EQ(proxy_.Count(RequestCode::kServerVersion), 1);
+  EXPECT_THAT(progress_->Take(), IsEmpty());
+}
+
+TEST_F(EditorTest, GivesBackItsCallbackAndItsConnection) {
+  EXPECT_EQ(AskStatistics(), S_OK);
+  editor_.Reset();
+  EXPECT_EQ(progress_->AddRef(), 2);
+  progress_->Release();
+  EXPECT_TRUE(WaitUntil([&] { return proxy_.ConnectionCount() == 0; }));
+}
+
+TEST_F(EditorTest, SendsNothingForATableOfTheWrongType) {
+  ASSERT_EQ(AskStatistics(), S_OK);
+  proxy_.ClearRequests();
+  NamedTable other("ProgressBar");
+  for (NamedTable* request : {&other, static_cast<NamedTable*>(nullptr)}) {
+    EXPECT_EQ(editor_->DeleteTraces(request), E_INVALIDARG);
+    EXPECT_EQ(editor_->RenameTraces(request), E_INVALIDARG);
+    EXPECT_EQ(editor_->TraceStatistics(request, &other), E_INVALIDARG);
+    EXPECT_EQ(editor_->Archive(request), E_INVALIDARG);
+    EXPECT_THAT(progress_->Take(),
+                ElementsAre(ProgressReport{ProgressState::kFailed, 0, 0,
+                                           "Operation failed with code: 0x0000000080070057"}));
+  }
+  NamedTable statistics_request("TraceStatisticsRequest");
+  EXPECT_EQ(editor_->TraceStatistics(&statistics_request, nullptr), E_INVALIDARG);
+  EXPECT_EQ(editor_->DBStatistics(nullptr), E_INVALIDARG);
+  EXPECT_EQ(editor_->TraceNames(nullptr), E_INVALIDARG);
+  NamedTable by_id("DeleteTracesByID");
+  EXPECT_EQ(editor_->DeleteTraces(&by_id), E_NOTIMPL);
+  EXPECT_EQ(proxy_.Count(Match([](const Message&) { return true; })), 0);
 }
 
 }  // namespace

@@ -30,6 +30,18 @@ inline NamedTable Table(const char* format,
   return table;
 }
 
+// Has the proxy answer a request with `table`.
+inline Proxy::Responder TableReply(const NamedTable& table) {
+  MessageBuffer body;
+  table.GetTable().SerializeTo(body, /*compact=*/false);
+  return [body](const Message& request) { return SuccessReply(request, body.Bytes()); };
+}
+
+// The same with a body that is spelt out.
+inline Proxy::Responder HexReply(std::string_view hex) {
+  return [body = FromHex(hex)](const Message& request) { return SuccessReply(request, body); };
+}
+
 struct ProgressReport {
   ProgressState state;
   double complete;

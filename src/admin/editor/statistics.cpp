@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "admin/editor/tables.h"
+#include "sessions/trace_list.h"
 
 namespace jxhist {
 namespace {
@@ -12,6 +13,15 @@ namespace {
 HRESULT ReadStatistics(Reply reply, const char* format, NamedTable& table) {
   const HRESULT result = ReadTable(std::move(reply), table);
   return Failed(result) || HasFormat(&table, format) ? result : E_UNEXPECTED;
+}
+
+NamedTable NamesTable(const std::vector<ListedTrace>& traces) {
+  NamedTable table("TraceNames");
+  const auto field = static_cast<std::uint32_t>(table.AddColumn("Traces"));
+  for (const ListedTrace& trace : traces) {
+    table.SetValue(table.RowCount(), field, VarData(trace.name.c_str()));
+  }
+  return table;
 }
 
 }  // namespace
@@ -38,7 +48,12 @@ HRESULT TraceNames(Editor& editor, NamedTable* names) {
       editor.CheckServerVersion(u"Get trace names property is not supported for %s.");
   if (checked != S_OK) return checked;
   if (names == nullptr) return E_INVALIDARG;
-  return E_NOTIMPL;
+
+  Reply reply = editor.transport().SendRequest(RequestCode::kTraceNames);
+  const std::vector<ListedTrace> traces = ReadTraceList(reply.body());
+  const HRESULT result = reply.Finish();
+  if (Succeeded(result)) *names = NamesTable(traces);
+  return result;
 }
 
 }  // namespace jxhist
