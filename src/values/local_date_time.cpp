@@ -15,6 +15,13 @@ namespace {
 
 constexpr std::uint32_t kMaxDigits = 9;
 
+constexpr double kSecondsPerMinute = 60;
+
+// Stand for what changes within a minute. No locale's text holds these characters.
+constexpr char kSecondsMark = '\x01';
+constexpr char kShortSecondsMark = '\x02';
+constexpr char kFractionMark = '\x03';
+
 // `value` with its decimal point moved `digits` places to the right.
 double ShiftDecimals(double value, std::uint32_t digits) {
   for (std::uint32_t i = 0; i < digits; ++i) value *= 10;
@@ -79,6 +86,20 @@ std::string TimeText(const SystemTime& time, const char* format, std::uint32_t d
   return picture.empty() ? "" : FormatByPicture(time, picture);
 }
 
+void Mark(std::string& format, std::string_view conversion, char mark) {
+  for (auto at = format.find(conversion); at != std::string::npos; at = format.find(conversion)) {
+    format.replace(at, conversion.size(), 1, mark);
+  }
+}
+
+std::string MarkedTimeFormat() {
+  std::string format =
+      LocalePictureToFormat(InsertAfterSeconds(UserLocale::Get().time_picture(), {kFractionMark}));
+  Mark(format, "%S", kSecondsMark);
+  Mark(format, "%#S", kShortSecondsMark);
+  return format;
+}
+
 }  // namespace
 
 void FormatLocalDateTime(AString& out, const SecondsFraction& time, const char* date_format,
@@ -104,6 +125,42 @@ void BuildFractionalTimeFormat(AString& out, const char* time_format, std::uint3
     return;
   }
   out = InsertAfterSeconds(time_format, FractionText(fraction, std::min(digits, kMaxDigits)));
+}
+
+LocalDateTimeTexts::LocalDateTimeTexts(std::uint32_t digits)
+    : digits_(std::min(digits, kMaxDigits)), time_format_(MarkedTimeFormat()) {}
+
+void LocalDateTimeTexts::Set(const SecondsFraction& time) {
+  const SecondsFraction rounded = RoundForDisplay(time, digits_);
+  time_.clear();
+  if (time.IsNoTime() || !EnterMinute(rounded.seconds)) {
+    minute_start_ = kNoMinute;
+    date_.clear();
+    return;
+  }
+  const auto second = static_cast<int>(rounded.seconds - minute_start_);
+  for (const char next : marked_time_) {
+    if (next == kSecondsMark || next == kShortSecondsMark) {
+      if (next == kSecondsMark || second >= 10) time_ += static_cast<char>('0' + second / 10);
+      time_ += static_cast<char>('0' + second % 10);
+    } else if (next != kFractionMark) {
+      time_ += next;
+    } else if (digits_ > 0) {
+      time_ += FractionText(rounded.fraction, digits_);
+    }
+  }
+}
+
+bool LocalDateTimeTexts::EnterMinute(double seconds) {
+  if (seconds >= minute_start_ && seconds < minute_start_ + kSecondsPerMinute) {
+    return true;
+  }
+  const std::optional<SystemTime> local = ToLocalSystemTime(seconds);
+  if (!local) return false;
+  minute_start_ = seconds - local->second;
+  date_ = DateText(*local, nullptr);
+  marked_time_ = UserLocale::Get().Format(time_format_, SystemTimeToTm(*local));
+  return true;
 }
 
 }  // namespace jxhist

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <string>
 
 #include "jxhist/astring.h"
 #include "values/time_conversion.h"
@@ -20,5 +22,30 @@ void FormatLocalDateTime(AString& out, const SecondsFraction& time, const char* 
 // field.
 void BuildFractionalTimeFormat(AString& out, const char* time_format, std::uint32_t digits,
                                double fraction);
+
+// The date and the time of day, in the user's formats, as FormatLocalDateTime gives them. It is for
+// long runs of times: the formats are worked out once, and the calendar once a minute.
+class LocalDateTimeTexts {
+ public:
+  explicit LocalDateTimeTexts(std::uint32_t digits);
+
+  void Set(const SecondsFraction& time);
+
+  const std::string& date() const { return date_; }
+  const std::string& time() const { return time_; }
+
+ private:
+  static constexpr double kNoMinute = std::numeric_limits<double>::infinity();
+
+  // Moves to the local minute that holds `seconds`. False if there is none.
+  bool EnterMinute(double seconds);
+
+  const std::uint32_t digits_;
+  const std::string time_format_;  // For strftime, with marks for the seconds and the fraction.
+  double minute_start_ = kNoMinute;
+  std::string marked_time_;
+  std::string date_;
+  std::string time_;
+};
 
 }  // namespace jxhist

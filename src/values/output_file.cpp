@@ -6,6 +6,9 @@
 namespace jxhist {
 namespace {
 
+// The C library's own buffer would cost a long export a system call every hundred rows.
+constexpr std::size_t kBufferSize = std::size_t{64} << 10;
+
 // The C library has no 't'. Its 'e' keeps the file from programs that the host starts.
 std::FILE* OpenStream(const char* path, std::string mode) {
   std::erase(mode, 't');
@@ -22,8 +25,10 @@ std::FILE* OpenForUpdate(const char* path) {
 void OutputFile::Open(const char* path, const char* mode) {
   Close();
   name_ = path;
+  buffer_.resize(kBufferSize);
   is_text_ = mode != nullptr && std::string_view(mode).find('b') == std::string_view::npos;
   file_ = mode != nullptr ? OpenStream(name_.c_str(), mode) : OpenForUpdate(name_.c_str());
+  if (file_ != nullptr) std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
 }
 
 bool OutputFile::Close() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "jxhist/astring.h"
 
@@ -39,6 +40,7 @@ class OutputFile {
   bool WriteLines(std::string_view text);
 
   std::FILE* file_ = nullptr;
+  std::vector<char> buffer_;
   bool is_text_ = false;
   AString name_;
 };

@@ -94,5 +94,23 @@ TEST(LocalDateTime, ShowsEveryMillisecondAndCarriesIntoTheSecond) {
   EXPECT_EQ(Text({-1, -0.25}, "yyyy", nullptr, 3), "1903 23:59:58.750");
 }
 
+TEST(LocalDateTimeTextsTest, FollowsARunOfTimesAsSingleCallsDo) {
+  const test::ScopedTimeZone zone("ODD-0:00:17");
+  constexpr double kMidnight = 3'135'628'783;
+  const SecondsFraction times[] = {
+      {kMidnight - 1, 0.25}, {kMidnight - 1, 0.9996}, {},
+      {kMidnight + 9, 0.05}, {kMidnight + 59, 0},     {kMidnight + 60, 0},
+      {HUGE_VAL, 0},         {kMidnight + 61, 0.5},   {kMidnight - 60, 0}};
+  LocalDateTimeTexts texts(3);
+  for (const SecondsFraction& time : times) {
+    texts.Set(time);
+    AString expected;
+    FormatLocalDateTime(expected, time, nullptr, "", 3, false);
+    EXPECT_EQ(texts.date(), expected.view());
+    FormatLocalDateTime(expected, time, "", nullptr, 3, false);
+    EXPECT_EQ(texts.time(), expected.view());
+  }
+}
+
 }  // namespace
 }  // namespace jxhist

@@ -4,6 +4,7 @@
 #include "admin/editor/maintenance.h"
 #include "admin/editor/statistics.h"
 #include "admin/editor/trace_archive.h"
+#include "admin/export/template_export.h"
 #include "values/boundary.h"
 
 namespace jxhist {
@@ -19,7 +20,9 @@ HRESULT KeldrinEdit::Archive(NamedTable* request) {
   return NoThrow([&] { return jxhist::Archive(*editor_, request); });
 }
 
-HRESULT KeldrinEdit::Keldrin4Export(NamedTable* /*request*/) { return E_NOTIMPL; }
+HRESULT KeldrinEdit::Keldrin4Export(NamedTable* request) {
+  return NoThrow([&] { return jxhist::Keldrin4Export(*editor_, request); });
+}
 
 void KeldrinEdit::Cancel() { editor_->progress().Cancel(); }
 

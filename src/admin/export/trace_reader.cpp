@@ -1,0 +1,95 @@
+#include "admin/export/trace_reader.h"
+
+#include <atomic>
+
+#include "connection/library_ref.h"
+#include "connection/master_manager.h"
+#include "jxhist/implements.h"
+#include "values/exception.h"
+
+namespace jxhist {
+namespace {
+
+constexpr std::uint32_t kPollMs = 50;
+
+// A trace that is merely on its way gets this many polls to open before a cancel counts, so that
+// what a cancelled operation leaves behind does not depend on timing.
+constexpr std::uint64_t kPollsBeforeCancel = 10;
+
+}  // namespace
+
+// Keeps the latest reason for which the trace did not open.
+class TraceReader::Receiver final : public Implements<IZeltoTraceReceiver> {
+ public:
+  HRESULT failure() const { return failure_; }
+  void Fail(HRESULT result) { failure_ = result; }
+
+  void OnNotify(ConnectEvent event, HRESULT result, std::uint32_t /*extra*/) override {
+    if (event == ConnectEvent::kDisconnected) {
+      Fail(ZELTO_E_DISCONNECTED);
+    } else if (Failed(result) && result != ZELTO_E_ATTACH_FAILED) {  // That one passes by itself.
+      Fail(result);
+    }
+  }
+
+  void OnPoints(std::uint32_t, HRESULT, IZeltoTracePointEnumerator*) override {}
+  void OnValue(std::uint32_t) override {}
+  void OnValueRead(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, HRESULT) override {}
+
+ private:
+  std::atomic<HRESULT> failure_ = S_OK;
+};
+
+TraceReader::TraceReader(IZeltoODBCHistorical& database, const std::u16string& name,
+                         const ProgressReporter& progress)
+    : progress_(progress), receiver_(MakeCom<Receiver>()) {
+  ComPtr<IZeltoTrace> trace;
+  const HRESULT result = database.OpenTrace(name.c_str(), receiver_.get(), trace.Put());
+  trace_ = trace.As<IZeltoTraceEx>();
+  if (!trace_) receiver_->Fail(Failed(result) ? result : E_NOINTERFACE);
+}
+
+TraceReader::TraceReader(TraceReader&&) noexcept = default;
+
+TraceReader::~TraceReader() = default;
+
+HRESULT TraceReader::Query(const QueryRange& range, const QueryOptions& options) {
+  return WhenOpen([&](std::uint32_t timeout_ms) {
+    return trace_->CreateQueryEx(&range.start, &range.end, timeout_ms, &options, query_.Put());
+  });
+}
+
+bool TraceReader::Next(Point& point) {
+  if (!query_) return false;
+  const HRESULT result = query_->Next(&point.value, &point.time, &point.quality, &point.flag);
+  if (Succeeded(result)) return true;
+  query_.Reset();
+  if (result != ZELTO_E_NO_MORE_DATA) throw Exception("TraceReader::Next", result);
+  return false;
+}
+
+std::uint32_t TraceReader::CountPoints(const QueryRange& range) {
+  std::uint32_t count = 0;
+  const HRESULT result = WhenOpen([&](std::uint32_t timeout_ms) {
+    return trace_->GetPointCount(range.start, range.end, timeout_ms, &count);
+  });
+  return Succeeded(result) ? count : 0;
+}
+
+HRESULT TraceReader::WhenOpen(const std::function<HRESULT(std::uint32_t)>& call) {
+  HRESULT result = trace_ ? call(0) : receiver_->failure();
+  // The thread that opens traces would wait for itself.
+  const bool can_wait = !LibraryRef().masters().IsOnConnectThread();
+  for (std::uint64_t polls = 0; result == ZELTO_E_TIMEOUT; ++polls) {
+    if (Failed(receiver_->failure())) {
+      result = receiver_->failure();
+      break;
+    }
+    if (!can_wait) throw Exception("TraceReader::WhenOpen", result);
+    result = polls >= kPollsBeforeCancel && progress_.cancelled() ? E_ABORT : call(kPollMs);
+  }
+  if (result == ZELTO_E_DISCONNECTED) throw Exception("TraceReader::WhenOpen", result);
+  return result;
+}
+
+}  // namespace jxhist

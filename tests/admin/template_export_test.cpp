@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "harness/editor_fixture.h"
+#include "harness/wait.h"
+#include "support/temp_dir.h"
+#include "support/time_zone.h"
+#include "values/time_conversion.h"
+
+namespace jxhist::test {
+namespace {
+
+using enum ProgressState;
+
+// 2003-05-12 21:59:58 UTC, which is two seconds before midnight in the tests' zone.
+constexpr double kBaseSeconds = 3'135'621'598;
+
+std::uint64_t At(double seconds) { return SecondsFractionToFileTime({kBaseSeconds, seconds}); }
+
+VarData Num(double number) { return VarData::FromDouble(number); }
+
+// A zone must be set before the library's threads run.
+class InFixedZone {
+  const ScopedTimeZone zone_{"EET-2"};
+};
+
+class TemplateExportTest : InFixedZone, public EditorFixture {
+ protected:
+  using Fields = std::initializer_list<std::pair<const char*, VarData>>;
+
+  NamedTable Request(const std::vector<std::u16string>& traces, const char16_t* row,
+                     Fields fields = {}) const {
+    NamedTable request =
+        Table("Keldrin4Export", {{"Destination", VarData(path_.u16string().c_str())},
+                                 {"NumTraces", Num(static_cast<double>(traces.size()))},
+                                 {"KeldrinRowFormat", VarData(row)}});
+    for (std::uint32_t index = 0; index < traces.size(); ++index) {
+      request.SetNamedValue(index, "Traces", VarData(Name(traces[index]).c_str()));
+    }
+    for (const auto& [field, value] : fields) request.SetNamedValue(0, field, value);
+    return request;
+  }
+
+  HRESULT Run(NamedTable request) { return editor_->Keldrin4Export(&request); }
+
+  std::string Export(const NamedTable& request) {
+    EXPECT_EQ(Run(request), S_OK);
+    return ReadFile(path_);
+  }
+
+  // A new trace begins with a break at the time of its first value, which is a row of its own.
+  void StoreTwoTraces() {
+    Store(u"flow", {Number(1.5, At(0)), Number(2.5, At(1), 7)});
+    Store(u"level", {Number(10, At(1)), Number(20, At(1.75)), Number(1e7, At(3))},
+          {.info = {.mask = TraceInfo::kStepped}});
+  }
+
+  void StoreLongTrace(int count) {
+    const TestLogger logger = OpenLogger(u"long");
+    for (int index = 0; index < count; ++index) {
+      const VarData value = Num(index * 1.1);
+      ASSERT_TRUE(WaitUntil([&] { return logger->LogValue(&value, At(index), 0, 0) == S_OK; }));
+    }
+  }
+
+  const TempDir folder_;
+  const std::filesystem::path path_ = folder_.path() / "größe.csv";
+};
+
+TEST_F(TemplateExportTest, WritesStoredPointsSideBySide) {
+  StoreTwoTraces();
+  const NamedTable request = Request(
+      {u"flow", u"missing", u"bad\\\\name", u"level"},
+      u"{row} {date} {time}{repeat(#,0,{numTraces},\"|{value[#]},{quality[#]},{signals[#]}\")}\r\n",
+      {{"Delimiter", VarData(u"§")},
+       {"TimeInterval", VarData(u"is not read")},
+       {"KeldrinHeaderFormat", VarData(u"{name[3]}{delimiter}{interpType} {timeInterval} {rows}\n"
+                                       u"{startDate} {startTime} - {endDate} {endTime}\n")},
+       {"KeldrinFooterFormat", VarData(u"end\"\r\n\"")}});
+  EXPECT_EQ(Export(request), ToUtf8(Name(u"level")) +
+                                 "§None 0 3\r\n"
+                                 "05/12/03 23:59:58.000 - 05/13/03 00:00:01.000\r\n"
+                                 "0 05/12/03 23:59:59.000|,,|,,|,,|,,\r\n"
+                                 "1 05/12/03 23:59:59.000|1.5,0,0|,,|,,|10,0,1\r\n"
+                                 "2 05/12/03 23:59:59.750|2.5,7,0|,,|,,|20,0,1\r\n"
+                                 "3 05/13/03 00:00:01.000|,,|,,|,,|1E+7,0,1\r\n"
+                                 "end\r\r\n");
+}
+
+TEST_F(TemplateExportTest, LinesTracesUpOnAGridWithinTheStoredData) {
+  StoreTwoTraces();
+  const NamedTable request = Request(
+      {u"flow", u"level"}, u"{time};{value};{value[1]}\n",
+      {{"InterpType", Num(0x101)},
+       {"TimeInterval", Num(-0.5)},
+       {"T0Seconds", Num(kBaseSeconds - 100)},
+       {"T1Seconds", Num(kBaseSeconds + 0.75)},
+       {"T1Fraction", Num(1.25)},
+       {"KeldrinHeaderFormat", VarData(u"{interpType} {timeInterval} {rows} {endTime}\n")}});
+  EXPECT_EQ(Export(request),
+            "Natural 0.5 5 00:00:00.000\r\n"
+            "23:59:58.000;1.5;\r\n"
+            "23:59:58.500;2;\r\n"
+            "23:59:59.000;2.5;10\r\n"
+            "23:59:59.500;;10\r\n"
+            "00:00:00.000;;20\r\n");
+}
+
+TEST_F(TemplateExportTest, ScansALoggedTextOnlyWhereTheTemplateAsksForIt) {
+  Store(u"note", {{VarData(u"ä{row}"), At(0)}, {VarData("\"{\""), At(1)}});
+  EXPECT_EQ(Export(Request({u"note"}, u"{value}|")), "|ä{row}|\"{\"|");
+  EXPECT_EQ(Export(Request({u"note"}, u"{repeat(#,0,1,{value})}{numTraces[{row}]}|")), "1|ä1|{|");
+
+  Store(u"loop", {{VarData("{repeat(#,0,1,{value})}"), At(0)}});
+  EXPECT_EQ(Run(Request({u"loop"}, u"{repeat(#,0,1,{value})}")), E_INVALIDARG);
+}
+
+TEST_F(TemplateExportTest, ReportsProgressAndEndsTheRowsAtACancel) {
+  StoreLongTrace(250);
+  const NamedTable request = Request(
+      {u"long"}, u"\n",
+      {{"InterpType", Num(2)}, {"TimeInterval", Num(1)}, {"KeldrinFooterFormat", VarData(u"end")}});
+  CancelAt("Writing rows...");
+  EXPECT_EQ(Export(request), "\r\nend");
+  EXPECT_EQ(progress_->Take().back(), (ProgressReport{kEnded, 250, 250, "Operation complete."}));
+
+  progress_->OnReport(nullptr);
+  EXPECT_EQ(std::ranges::count(Export(request), '\n'), 250);
+  EXPECT_EQ(progress_->Take(), (ProgressReports{{kRunning, 0, 1, "Preparing to export..."},
+                                                {kRunning, 0, 1, "Initializeing variables..."},
+                                                {kRunning, 0, 250, "Writing header..."},
+                                                {kRunning, 0, 250, "Writing rows..."},
+                                                {kRunning, 100, 250, "Writing rows..."},
+                                                {kRunning, 200, 250, "Writing rows..."},
+                                                {kRunning, 250, 250, "Writing footer..."},
+                                                {kEnded, 250, 250, "Operation complete."}}));
+}
+
+TEST_F(TemplateExportTest, GoesOnWithoutStatistics) {
+  StoreTwoTraces();
+  proxy_.Fail(RequestCode::kTraceStatistics, E_FAIL);
+  EXPECT_EQ(Export(Request({u"flow"}, u"{value};",
+                           {{"KeldrinHeaderFormat", VarData(u"[{startTime}{endDate}]{rows} ")}})),
+            "[]1 ;1.5;2.5;");
+}
+
+TEST_F(TemplateExportTest, ABadRequestLeavesTheFileAlone) {
+  WriteFile(path_, "precious");
+  const std::pair<const char*, VarData> faults[] = {
+      {"NumTraces", Num(0.9)},         {"NumTraces", VarData()},     {"NumTraces", Num(2)},
+      {"NumTraces", Num(1e18)},        {"Traces", Num(1)},           {"Delimiter", Num(1)},
+      {"KeldrinFooterFormat", Num(1)}, {"T1Fraction", VarData(u"x")}};
+  for (const auto& fault : faults) {
+    EXPECT_EQ(Run(Request({u"flow"}, u"", {fault})), E_INVALIDARG) << fault.first;
+    EXPECT_EQ(progress_->Take().size(), 1U);
+  }
+  NamedTable other = Request({u"flow"}, u"");
+  other.SetHeader("Archive");
+  EXPECT_EQ(Run(other), E_INVALIDARG);
+  EXPECT_EQ(editor_->Keldrin4Export(nullptr), E_INVALIDARG);
+
+  proxy_.Fail(RequestCode::kOpenDataBase, E_ACCESSDENIED);
+  EXPECT_EQ(Run(Request({u"flow"}, u"")), E_ACCESSDENIED);
+  EXPECT_EQ(ReadFile(path_), "precious");
+}
+
+TEST_F(TemplateExportTest, ATemplateErrorKeepsWhatWasWritten) {
+  StoreTwoTraces();
+  const VarData header(u"head ");
+  EXPECT_EQ(Export(Request({u"missing"}, u"{unknown}", {{"KeldrinHeaderFormat", header}})),
+            "head ");
+  EXPECT_EQ(Run(Request({u"flow"}, u"x{unknown}", {{"KeldrinHeaderFormat", header}})),
+            E_INVALIDARG);
+  EXPECT_EQ(ReadFile(path_), "head ");
+  EXPECT_EQ(Run(Request({u"flow"}, u"{value}", {{"KeldrinFooterFormat", VarData(u"{row}")}})),
+            E_INVALIDARG);
+  EXPECT_EQ(ReadFile(path_), "1.52.5");
+}
+
+TEST_F(TemplateExportTest, FailsIfTheFileCannotBeWritten) {
+  StoreTwoTraces();
+  // The short row is lost only when the file is closed.
+  for (const char16_t* row : {u"x", u"{repeat(#,0,99999,x)}"}) {
+    for (const char16_t* path : {u"/dev/full", u"/no/such/folder/file"}) {
+      EXPECT_EQ(Run(Request({u"flow"}, row, {{"Destination", VarData(path)}})), E_FAIL);
+      EXPECT_EQ(progress_->Take().back().state, kRunning);
+    }
+  }
+}
+
+TEST_F(TemplateExportTest, AFailedReadIsNotTheEndOfTheTrace) {
+  StoreLongTrace(20'000);
+  progress_->OnReport([this](const ProgressReport& report) {
+    if (report.complete == 100) proxy_.BeginOutage();
+    return S_OK;
+  });
+  EXPECT_EQ(Run(Request({u"long"}, u"{value}\n")), ZELTO_E_DISCONNECTED);
+}
+
+TEST_F(TemplateExportTest, TheWaitForATraceHasAnEnd) {
+  StoreTwoTraces();
+  const NamedTable request =
+      Request({u"flow"}, u"{value}", {{"KeldrinFooterFormat", VarData(u"end")}});
+  const auto export_stalled_until = [&](const auto& relief) {
+    proxy_.ClearRules();
+    proxy_.Hold(Match(RequestCode::kOpenTraces).Always());
+    auto result = std::async(std::launch::async, [&] { return Run(request); });
+    EXPECT_TRUE(proxy_.WaitForHeld());
+    relief();
+    return result.get();
+  };
+
+  proxy_.Fail(Match(RequestCode::kOpenTraces).Always(), E_ACCESSDENIED);
+  EXPECT_EQ(Export(request), "end");
+
+  EXPECT_EQ(export_stalled_until([&] { editor_->Cancel(); }), S_OK);
+  EXPECT_EQ(ReadFile(path_), "end");
+
+  proxy_.ReleaseHeld();
+  EXPECT_EQ(export_stalled_until([&] { proxy_.BeginOutage(); }), ZELTO_E_DISCONNECTED);
+}
+
+}  // namespace
+}  // namespace jxhist::test
