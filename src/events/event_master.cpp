@@ -92,7 +92,11 @@ void EventMaster::Send(const Users& loggers, const Users& readers) {
   if (flush.empty()) return;
 
   MessageBuffer request = std::move(flush).Finish();
-  if (link().Request(request, database.connection).failed()) return;
+  if (const Reply reply = link().Request(request, database.connection); reply.failed()) {
+    for (const UserRef<EventUser>& logger : loggers) logger->KeepUnsent(reply.result());
+    for (const UserRef<EventUser>& reader : readers) reader->KeepUnsent(reply.result());
+    return;
+  }
   loggers_announced_on_ = loggers.empty() ? kNoConnection : database.connection;
   for (const UserRef<EventUser>& logger : loggers) logger->RemoveSent();
   for (const UserRef<EventUser>& reader : readers) reader->RemoveSent();

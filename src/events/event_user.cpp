@@ -22,6 +22,17 @@ void EventUser::CollectQueued(FlushRequest& request) const {
 void EventUser::RemoveSent() {
   const ScopedLock lock(lock_);
   for (; handed_over_ > 0; --handed_over_) queue_.pop_front();
+  send_failure_ = S_OK;
+}
+
+void EventUser::KeepUnsent(HRESULT failure) {
+  const ScopedLock lock(lock_);
+  if (handed_over_ > 0) send_failure_ = failure;
+}
+
+HRESULT EventUser::send_failure() const {
+  const ScopedLock lock(lock_);
+  return send_failure_;
 }
 
 bool EventUser::SetMaster(MasterBase* master) {

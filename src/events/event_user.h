@@ -23,6 +23,10 @@ class EventUser : public MasterUser {
   void HandOverQueued();
   void CollectQueued(FlushRequest& request) const;
   void RemoveSent();
+  // The request with those items has failed, and they stay queued.
+  void KeepUnsent(HRESULT failure);
+  // That failure, or S_OK once they have been sent. The application is not told of it.
+  HRESULT send_failure() const;
 
   bool SetMaster(MasterBase* master) override;
   // Gives the name to the items that are queued, too.
@@ -49,6 +53,7 @@ class EventUser : public MasterUser {
   std::u16string name_ GUARDED_BY(lock_);
   std::deque<QueuedEvent> queue_ GUARDED_BY(lock_);
   std::size_t handed_over_ GUARDED_BY(lock_) = 0;
+  HRESULT send_failure_ GUARDED_BY(lock_) = S_OK;
   // That of the master, which lives until the application has released this user.
   const DatabaseLink* link_ GUARDED_BY(lock_) = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "admin/editor/keldrin_edit.h"
 
+#include "admin/alarms/alarm_archive.h"
 #include "admin/editor/compaction.h"
 #include "admin/editor/maintenance.h"
 #include "admin/editor/statistics.h"
@@ -58,7 +59,9 @@ HRESULT KeldrinEdit::CreateBrowser(IUnknown* /*context*/, IZeltoBrowser** /*brow
   return E_NOTIMPL;
 }
 
-HRESULT KeldrinEdit::ArchiveAlarms(NamedTable* /*request*/) { return E_NOTIMPL; }
+HRESULT KeldrinEdit::ArchiveAlarms(NamedTable* request) {
+  return NoThrow([&] { return jxhist::ArchiveAlarms(*editor_, request); });
+}
 
 HRESULT KeldrinEdit::ExportAlarms(NamedTable* /*request*/) { return E_NOTIMPL; }
 
