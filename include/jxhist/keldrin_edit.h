@@ -115,7 +115,8 @@ class IKeldrinEdit3 : public IKeldrinEdit2 {
   virtual HRESULT ArchiveAlarms(NamedTable* request) = 0;
 
   /// Writes the alarms and events that an "ExportAlarms" table selects to a comma-separated file.
-  /// A cancel gives E_ABORT, and the file keeps the rows written so far.
+  /// A cancel gives E_ABORT, and a file that cannot be opened or written E_FAIL. After either, or a
+  /// lost connection, the file keeps the rows written so far.
   virtual HRESULT ExportAlarms(NamedTable* request) = 0;
 
   /// Writes the traces of a "Keldrin4QuorinExport" table as a Quorin header file with its channel

@@ -19,11 +19,36 @@ bool HasCalendarForm(std::uint64_t file_time) {
   return file_time <= std::numeric_limits<std::int64_t>::max();
 }
 
-std::int64_t CurrentUtcOffsetSeconds() {
-  const std::time_t now =
-      static_cast<std::int64_t>(CurrentFileTime() - kUnixEpochFileTime) / kTicksPerSecond;
-  std::tm local{};
-  return localtime_r(&now, &local) != nullptr ? local.tm_gmtoff : 0;
+chrono::sys_seconds ToUnixTime(std::uint64_t file_time) {
+  const Ticks ticks(static_cast<std::int64_t>(file_time - kUnixEpochFileTime));
+  return chrono::sys_seconds(chrono::floor<chrono::seconds>(ticks));
+}
+
+chrono::year YearOf(chrono::sys_seconds time) {
+  return chrono::year_month_day(chrono::floor<chrono::days>(time)).year();
+}
+
+chrono::sys_days NewYearsDay(chrono::year year) { return year / chrono::January / 1; }
+
+// The same moment of the first year from now on whose dates fall on the same days of the week. The
+// C library applies the rules that a zone had at the time, and to that year it applies today's.
+chrono::sys_seconds UnderPresentRules(chrono::sys_seconds time) {
+  const chrono::year year = YearOf(time);
+  const chrono::weekday first_day(NewYearsDay(year));
+  chrono::year twin = YearOf(ToUnixTime(CurrentFileTime()));
+  while (twin.is_leap() != year.is_leap() || chrono::weekday(NewYearsDay(twin)) != first_day)
+    ++twin;
+  return time + (NewYearsDay(twin) - NewYearsDay(year));
+}
+
+// Adds the offset from UTC that the process's time zone has at `moment`.
+std::optional<std::uint64_t> AddUtcOffset(std::uint64_t file_time, chrono::sys_seconds moment) {
+  const std::time_t seconds = moment.time_since_epoch().count();
+  std::tm record{};
+  const std::int64_t offset = localtime_r(&seconds, &record) != nullptr ? record.tm_gmtoff : 0;
+  const std::uint64_t local = file_time + offset * kTicksPerSecond;
+  if (!HasCalendarForm(file_time) || !HasCalendarForm(local)) return std::nullopt;
+  return local;
 }
 
 }  // namespace
@@ -48,15 +73,17 @@ std::optional<SystemTime> FileTimeToSystemTime(std::uint64_t file_time) {
 }
 
 std::optional<std::uint64_t> FileTimeToLocalFileTime(std::uint64_t file_time) {
-  const std::uint64_t local = file_time + CurrentUtcOffsetSeconds() * kTicksPerSecond;
-  if (!HasCalendarForm(file_time) || !HasCalendarForm(local)) return std::nullopt;
-  return local;
+  return AddUtcOffset(file_time, ToUnixTime(CurrentFileTime()));
+}
+
+std::optional<SystemTime> FileTimeToTzSpecificLocalTime(std::uint64_t file_time) {
+  const auto local = AddUtcOffset(file_time, UnderPresentRules(ToUnixTime(file_time)));
+  return local ? FileTimeToSystemTime(*local) : std::nullopt;
 }
 
 std::tm SystemTimeToTm(const SystemTime& time) {
   const chrono::year year(time.year);
-  const chrono::days into_year =
-      chrono::sys_days(year / time.month / time.day) - chrono::sys_days(year / chrono::January / 1);
+  const chrono::days into_year = chrono::sys_days(year / time.month / time.day) - NewYearsDay(year);
   std::tm record{};
   record.tm_sec = time.second;
   record.tm_min = time.minute;

@@ -36,6 +36,10 @@ std::optional<SystemTime> FileTimeToSystemTime(std::uint64_t file_time);
 // the result have a calendar form.
 std::optional<std::uint64_t> FileTimeToLocalFileTime(std::uint64_t file_time);
 
+// The local date and time under the rules that the process's time zone has now, with daylight
+// saving if those rules give it to that day of the year. Fails as FileTimeToLocalFileTime does.
+std::optional<SystemTime> FileTimeToTzSpecificLocalTime(std::uint64_t file_time);
+
 // The C library's record of `time`, with daylight saving marked as unknown.
 std::tm SystemTimeToTm(const SystemTime& time);
 

@@ -46,6 +46,17 @@ AlarmSelection::AlarmSelection(const NamedTable& request)
       end_(fields_.Time("EndTime")),
       filter_(ReadFilter(fields_)) {}
 
+void AlarmSelection::CheckFilterTypes() const {
+  if ((filter_.flags & EventFilter::kPriority) != 0) {
+    for (const char* name : {"MinPri", "MaxPri"}) {
+      if ((fields_.Value(name).type_word() & VarData::kStorageBit) != 0) throw TypeErrorException();
+    }
+  }
+  for (const PatternField& field : kPatternFields) {
+    if ((filter_.flags & field.flag) != 0) fields_.Text(field.name);
+  }
+}
+
 HRESULT AlarmSelection::StartQuery(IZeltoEvents& events) const {
   return events.StartQuery(0, start_, end_, &filter_, kBatchSize, kBatchSize, kQueryTag);
 }

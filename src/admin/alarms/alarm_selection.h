@@ -22,6 +22,10 @@ class AlarmSelection {
   // Its texts last as long as this object.
   const EventFilter& filter() const { return filter_; }
 
+  // Throws TypeErrorException if the flags name a pattern that is no text, or a priority that is no
+  // number. Unchecked, such a pattern counts as empty and such a priority is converted.
+  void CheckFilterTypes() const;
+
   // Asks for the selected records, in batches of at most 100.
   HRESULT StartQuery(IZeltoEvents& events) const;
 

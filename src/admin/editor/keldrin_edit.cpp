@@ -5,6 +5,7 @@
 #include "admin/editor/maintenance.h"
 #include "admin/editor/statistics.h"
 #include "admin/editor/trace_archive.h"
+#include "admin/export/alarm_export.h"
 #include "admin/export/template_export.h"
 #include "values/boundary.h"
 
@@ -63,7 +64,9 @@ HRESULT KeldrinEdit::ArchiveAlarms(NamedTable* request) {
   return NoThrow([&] { return jxhist::ArchiveAlarms(*editor_, request); });
 }
 
-HRESULT KeldrinEdit::ExportAlarms(NamedTable* /*request*/) { return E_NOTIMPL; }
+HRESULT KeldrinEdit::ExportAlarms(NamedTable* request) {
+  return NoThrow([&] { return jxhist::ExportAlarms(*editor_, request); });
+}
 
 HRESULT KeldrinEdit::Keldrin4QuorinExport(NamedTable* /*request*/) { return E_NOTIMPL; }
 
