@@ -8,6 +8,7 @@
 
 #include "csv.h"
 #include "events.h"
+#include "exports.h"
 #include "plant_data.h"
 #include "site.h"
 #include "traces.h"
@@ -29,6 +30,7 @@ void Run(const std::string& csv, std::string data_dir) {
   std::cout << "Logging " << (csv.empty() ? "a day of generated plant data" : csv) << '\n';
   demo::ShowTraces(site, data);
   demo::ShowEvents(site);
+  demo::ShowExports(site, data, std::filesystem::absolute(data_dir));
   std::cout << "\nEverything read back as it was logged. To serve database \"demo\" again:\n"
             << "  " DEMO_KELDRIND " --data " << std::filesystem::absolute(data_dir) << '\n';
 }
@@ -39,7 +41,7 @@ int main(int argc, char** argv) {
   std::string csv;
   std::string data_dir;
 
-  CLI::App app("Logs plant data to a Keldrin server of its own, reads it back and checks it.");
+  CLI::App app("Logs plant data to a Keldrin server of its own, checks it and exports it.");
   app.add_option("CSV", csv,
                  "A header time,<name>,... and rows of YYYY-MM-DD HH:MM:SS (UTC) and numbers; "
                  "without it, a day of data is generated")

@@ -6,43 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "harness/editor_fixture.h"
-#include "harness/wait.h"
-#include "support/temp_dir.h"
-#include "support/time_zone.h"
-#include "values/time_conversion.h"
+#include "harness/export_fixture.h"
 
 namespace jxhist::test {
 namespace {
 
 using enum ProgressState;
 
-// 2003-05-12 21:59:58 UTC, which is two seconds before midnight in the tests' zone.
-constexpr double kBaseSeconds = 3'135'621'598;
-
-std::uint64_t At(double seconds) { return SecondsFractionToFileTime({kBaseSeconds, seconds}); }
-
-VarData Num(double number) { return VarData::FromDouble(number); }
-
-// A zone must be set before the library's threads run.
-class InFixedZone {
-  const ScopedTimeZone zone_{"EET-2"};
-};
-
-class TemplateExportTest : InFixedZone, public EditorFixture {
+class TemplateExportTest : public ExportFixture {
  protected:
-  using Fields = std::initializer_list<std::pair<const char*, VarData>>;
-
   NamedTable Request(const std::vector<std::u16string>& traces, const char16_t* row,
                      Fields fields = {}) const {
-    NamedTable request =
-        Table("Keldrin4Export", {{"Destination", VarData(path_.u16string().c_str())},
-                                 {"NumTraces", Num(static_cast<double>(traces.size()))},
-                                 {"KeldrinRowFormat", VarData(row)}});
-    for (std::uint32_t index = 0; index < traces.size(); ++index) {
-      request.SetNamedValue(index, "Traces", VarData(Name(traces[index]).c_str()));
-    }
-    for (const auto& [field, value] : fields) request.SetNamedValue(0, field, value);
+    NamedTable request = TraceRequest("Keldrin4Export", path_, traces, fields);
+    request.SetNamedValue(0, "KeldrinRowFormat", VarData(row));
     return request;
   }
 
@@ -60,15 +36,6 @@ class TemplateExportTest : InFixedZone, public EditorFixture {
           {.info = {.mask = TraceInfo::kStepped}});
   }
 
-  void StoreLongTrace(int count) {
-    const TestLogger logger = OpenLogger(u"long");
-    for (int index = 0; index < count; ++index) {
-      const VarData value = Num(index * 1.1);
-      ASSERT_TRUE(WaitUntil([&] { return logger->LogValue(&value, At(index), 0, 0) == S_OK; }));
-    }
-  }
-
-  const TempDir folder_;
   const std::filesystem::path path_ = folder_.path() / "größe.csv";
 };
 

@@ -6,6 +6,7 @@
 #include "admin/editor/statistics.h"
 #include "admin/editor/trace_archive.h"
 #include "admin/export/alarm_export.h"
+#include "admin/export/quorin_export.h"
 #include "admin/export/template_export.h"
 #include "values/boundary.h"
 
@@ -68,6 +69,8 @@ HRESULT KeldrinEdit::ExportAlarms(NamedTable* request) {
   return NoThrow([&] { return jxhist::ExportAlarms(*editor_, request); });
 }
 
-HRESULT KeldrinEdit::Keldrin4QuorinExport(NamedTable* /*request*/) { return E_NOTIMPL; }
+HRESULT KeldrinEdit::Keldrin4QuorinExport(NamedTable* request) {
+  return NoThrow([&] { return jxhist::Keldrin4QuorinExport(*editor_, request); });
+}
 
 }  // namespace jxhist
