@@ -4,6 +4,7 @@
 
 #include "jxhist/abs_time.h"
 #include "jxhist/astring.h"
+#include "jxhist/browser.h"
 #include "jxhist/bstr.h"
 #include "jxhist/com_ptr.h"
 #include "jxhist/component.h"

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "jxhist/api.h"
+#include "jxhist/browser.h"
 #include "jxhist/named_table.h"
 #include "jxhist/unknown.h"
 
@@ -21,8 +22,6 @@
 //   ZELTO_E_BAD_REPLY      the server's reply was malformed
 
 namespace jxhist {
-
-class IZeltoBrowser;
 
 enum class ProgressState : std::int32_t {
   /// More reports follow.
@@ -62,6 +61,7 @@ class IKeldrinEdit : public IUnknown {
 
   /// Asks the running operation to stop, and returns at once. Any thread may call it. Only the
   /// archives, the exports and the compaction heed it; if none of them runs, it stops the next one.
+  /// It also ends a browser's long wait for an ID trace.
   virtual void Cancel() = 0;
 
   /// Deletes the traces of a "DeleteTracesByURL" table. E_NOTIMPL for a "DeleteTracesByID" table.

@@ -1,6 +1,7 @@
 #include "admin/editor/keldrin_edit.h"
 
 #include "admin/alarms/alarm_archive.h"
+#include "admin/browse/zelto_browser.h"
 #include "admin/editor/compaction.h"
 #include "admin/editor/maintenance.h"
 #include "admin/editor/statistics.h"
@@ -9,6 +10,7 @@
 #include "admin/export/quorin_export.h"
 #include "admin/export/template_export.h"
 #include "values/boundary.h"
+#include "values/create_object.h"
 
 namespace jxhist {
 
@@ -57,8 +59,8 @@ HRESULT KeldrinEdit::TraceStatistics(NamedTable* request, NamedTable* response) 
   return NoThrow([&] { return jxhist::TraceStatistics(*editor_, request, response); });
 }
 
-HRESULT KeldrinEdit::CreateBrowser(IUnknown* /*context*/, IZeltoBrowser** /*browser*/) {
-  return E_NOTIMPL;
+HRESULT KeldrinEdit::CreateBrowser(IUnknown* context, IZeltoBrowser** browser) {
+  return CreateObject<ZeltoBrowser>(browser, context, this, *editor_);
 }
 
 HRESULT KeldrinEdit::ArchiveAlarms(NamedTable* request) {
