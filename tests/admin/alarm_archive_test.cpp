@@ -53,6 +53,18 @@ Match Answer(EventMessageCode code) {
       [code](const Message& message) { return message.code() == static_cast<std::uint8_t>(code); });
 }
 
+MessageBuffer OldVersion(const Message& request) {
+  return ServerMessage(request.id(), ReplyCode::kServerVersion, std::vector<std::uint8_t>{0, 1});
+}
+
+// Cuts the connection in place of passing the answer on.
+void CutAt(Proxy& proxy, const Match& answer) {
+  proxy.Rewrite(answer, [&proxy](const Message&) {
+    proxy.CutAll();
+    return MessageBuffer();
+  });
+}
+
 // Looks at a database without the proxies.
 class Database {
  public:
@@ -272,11 +284,15 @@ TEST_F(AlarmArchiveTest, RefusesARequestThatItCannotFollow) {
   const ProgressReport invalid = Failure("An Invalid argument was given to the archive command.");
   NamedTable number_for_time = Request(true);
   number_for_time.SetNamedValue(0, "EndTime", VarData::FromDouble(37753.5));
+  NamedTable number_for_path = Request(true);
+  number_for_path.SetNamedValue(0, "DestinationPath", VarData::FromDouble(1));
+  const ProgressReport nowhere = Failure("Unable to open the destination database.");
 
   for (const auto& [request, report] : std::initializer_list<std::pair<NamedTable, ProgressReport>>{
            {Table("ExportAlarms"), invalid},
            {number_for_time, invalid},
-           {Table("ArchiveAlarms"), Failure("Unable to open the destination database.")}}) {
+           {number_for_path, nowhere},
+           {Table("ArchiveAlarms"), nowhere}}) {
     EXPECT_EQ(Archive(request), E_INVALIDARG);
     EXPECT_THAT(reports_, ElementsAre(report));
   }
@@ -284,22 +300,56 @@ TEST_F(AlarmArchiveTest, RefusesARequestThatItCannotFollow) {
 }
 
 TEST_F(AlarmArchiveTest, StartsNoQueryUnlessBothServersCanDoTheirPart) {
-  const auto old_version = [](const Message& request) {
-    return ServerMessage(request.id(), ReplyCode::kServerVersion, std::vector<std::uint8_t>{0, 1});
-  };
   const auto not_supported = [](const std::string& what, const Proxy& server) {
     return ProgressReport{
         ProgressState::kFailed, 0, 1,
         what + " Alarms && Events is not supported for " + ToUtf8(server.computer()) + '.'};
   };
-  proxy_.Answer(RequestCode::kServerVersion, old_version);
-  far_proxy_.Answer(RequestCode::kServerVersion, old_version);
+  proxy_.Answer(RequestCode::kServerVersion, OldVersion);
+  far_proxy_.Answer(RequestCode::kServerVersion, OldVersion);
 
   EXPECT_EQ(Archive(Request(true)), ZELTO_E_NOT_SUPPORTED);
   EXPECT_THAT(reports_, ElementsAre(not_supported("Destroying", proxy_)));
   EXPECT_EQ(Archive(Request(false)), ZELTO_E_NOT_SUPPORTED);
   EXPECT_THAT(reports_, ElementsAre(not_supported("Archiving", far_proxy_)));
   EXPECT_EQ(proxy_.Count(RequestCode::kFlushEvents), 0U);
+}
+
+TEST_F(AlarmArchiveTest, RemembersTheVersionOfItsOwnServerOnly) {
+  ASSERT_EQ(Archive(Request(true)), S_OK);
+
+  // A cancel that comes too late for a refused run does not stop the next.
+  CancelAt("Archiving Alarms && Events is not supported");
+  far_proxy_.Answer(RequestCode::kServerVersion, OldVersion);
+  EXPECT_EQ(Archive(Request(true)), ZELTO_E_NOT_SUPPORTED);
+  EXPECT_EQ(Archive(Request(true)), S_OK);
+
+  EXPECT_EQ(proxy_.Count(RequestCode::kServerVersion), 1U);
+  EXPECT_EQ(far_proxy_.Count(RequestCode::kServerVersion), 3U);
+}
+
+TEST_F(AlarmArchiveTest, CopiesFromAServerThatIsTooOldToWriteRecords) {
+  const ReceivedEvents alarms = Fill(3);
+  proxy_.Answer(RequestCode::kServerVersion, OldVersion);
+  CutAt(proxy_, Answer(EventMessageCode::kRecordsWritten));
+
+  ASSERT_EQ(Archive(Request(false)), S_OK);
+
+  EXPECT_EQ(destination_.Alarms(), alarms);
+  EXPECT_THAT(source_.SystemEvents(), SizeIs(1));
+}
+
+TEST_F(AlarmArchiveTest, DeletingTheSourceTakesItsEventsAndLeavesTheArchive) {
+  const ReceivedEvents alarms = Fill(3);
+  ASSERT_EQ(Archive(Request(false)), S_OK);
+
+  ASSERT_EQ(editor_->DeleteDatabase(), S_OK);
+
+  EXPECT_THAT(source_.Alarms(), IsEmpty());
+  EXPECT_THAT(source_.SystemEvents(), IsEmpty());
+  EXPECT_EQ(destination_.Alarms(), alarms);
+  // Whoever has the database open goes on using it.
+  EXPECT_EQ(Fill(3), alarms);
 }
 
 TEST_F(AlarmArchiveTest, EndsIfAServerCannotBeReachedAtAll) {
@@ -338,26 +388,20 @@ std::vector<Mishap> Mishaps() {
   using enum EventOpcode;
   constexpr HRESULT kCut = ZELTO_E_DISCONNECTED;
   constexpr HRESULT kRefused = E_ACCESSDENIED;
-  const auto cut_at = [](Proxy& proxy, const Match& answer) {
-    proxy.Rewrite(answer, [&proxy](const Message&) {
-      proxy.CutAll();
-      return MessageBuffer();
-    });
-  };
   return {
       {"CutBeforeQuery", [](Proxy& from, Proxy&) { from.CutBefore(FlushOf(kQuery)); }, kCut, false},
       {"CutBetweenBatches",
-       [=](Proxy& from, Proxy&) { cut_at(from, Answer(EventMessageCode::kQueryRecords).Nth(2)); },
+       [](Proxy& from, Proxy&) { CutAt(from, Answer(EventMessageCode::kQueryRecords).Nth(2)); },
        kCut, false},
       {"CutBeforeWrite", [](Proxy&, Proxy& to) { to.CutBefore(FlushOf(kWriteRecords)); }, kCut,
        false},
       {"CutAfterWrite",
-       [=](Proxy&, Proxy& to) { cut_at(to, Answer(EventMessageCode::kRecordsWritten)); }, kCut,
+       [](Proxy&, Proxy& to) { CutAt(to, Answer(EventMessageCode::kRecordsWritten)); }, kCut,
        false},
       {"CutBeforeDelete", [](Proxy& from, Proxy&) { from.CutBefore(FlushOf(kDeleteEvents)); }, kCut,
        true},
       {"CutAfterDelete",
-       [=](Proxy& from, Proxy&) { cut_at(from, Answer(EventMessageCode::kEventsDeleted)); }, kCut,
+       [](Proxy& from, Proxy&) { CutAt(from, Answer(EventMessageCode::kEventsDeleted)); }, kCut,
        true},
       {"CutBeforeClosingEvent", [](Proxy&, Proxy& to) { to.CutBefore(ClosingFlush()); }, kCut,
        true},

@@ -48,7 +48,7 @@ constexpr OpeningTexts kDestinationTexts{u"Unable to open the destination databa
 struct ArchiveRequest {
   explicit ArchiveRequest(const NamedTable& table) : selection(table) {
     const TableFields fields(table);
-    destination = {fields.Text("DestinationMachine"), fields.Text("DestinationPath")};
+    destination = {fields.TextOrEmpty("DestinationMachine"), fields.TextOrEmpty("DestinationPath")};
     destructive = fields.Bool("Destructive");
   }
 
@@ -102,7 +102,6 @@ HRESULT AlarmArchive::Run() {
   if (const HRESULT result = OpenDatabases(); Failed(result)) return result;
   if (const HRESULT result = CheckServers(); result != S_OK) return result;
 
-  const CancelScope cancel_scope(editor_.progress());
   Copy();
   if (!IsStopped() && request_.destructive) DeleteAtSource();
   if (!IsStopped()) RecordInBoth();
@@ -198,8 +197,7 @@ HRESULT AlarmArchive::ReportOutcome() {
     return Fail(editor_, u"Archiving was halted, database is disconnected.", result);
   }
   if (Failed(result)) {
-    return Fail(editor_, u"Archiving was halted by error 0x" + ResultDigits(result, 8) + u'.',
-                result);
+    return Fail(editor_, u"Archiving was halted by error 0x" + ResultDigits(result) + u'.', result);
   }
   editor_.progress().ReportProgress(kTotal, kTotal, u"Archiving Complete", ProgressState::kEnded);
   return S_OK;
@@ -217,14 +215,16 @@ void AlarmArchive::ReportAndWait(Phase phase, const char16_t* label) {
 }  // namespace
 
 HRESULT ArchiveAlarms(Editor& editor, const NamedTable* request) {
+  const CancelScope cancel_scope(editor.progress());
   std::optional<ArchiveRequest> parsed;
   const HRESULT result = NoThrow([&] {
     if (!HasFormat(request, "ArchiveAlarms")) return E_INVALIDARG;
     parsed.emplace(*request);
     return S_OK;
   });
-  if (!parsed)
+  if (!parsed) {
     return Fail(editor, u"An Invalid argument was given to the archive command.", result);
+  }
   return AlarmArchive(editor, *parsed).Run();
 }
 

@@ -32,8 +32,7 @@ EventFilter ReadFilter(const TableFields& fields) {
     filter.maxPriority = static_cast<std::uint32_t>(fields.Integer("MaxPri"));
   }
   for (const auto& [flag, name, pattern] : kPatternFields) {
-    if ((filter.flags & flag) == 0) continue;
-    filter.*pattern = fields.Value(name).tag() == VarTag::kUnicodeString ? fields.Text(name) : u"";
+    if ((filter.flags & flag) != 0) filter.*pattern = fields.TextOrEmpty(name);
   }
   return filter;
 }

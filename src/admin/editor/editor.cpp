@@ -6,7 +6,6 @@ namespace jxhist {
 namespace {
 
 constexpr std::int32_t kFirstAdminVersion = 2;
-constexpr int kErrorDigits = 8;
 
 std::u16string WithName(std::u16string_view text, std::u16string_view name) {
   constexpr std::u16string_view kPlace = u"%s";
@@ -27,7 +26,7 @@ HRESULT Editor::CheckServerVersion(std::u16string_view server, std::u16string_vi
     return refuse(result, WithName(u"Keldrin database on %s is disconnected.", server));
   }
   if (result != S_OK) {
-    return refuse(result, u"Unknown error (0x" + ResultDigits(result, kErrorDigits) + u").");
+    return refuse(result, u"Unknown error (0x" + ResultDigits(result) + u").");
   }
   if (version < kFirstAdminVersion) {
     return refuse(ZELTO_E_NOT_SUPPORTED, WithName(not_supported, server));

@@ -60,6 +60,6 @@ class CancelScope {
 };
 
 // The bits of a result as lower-case hexadecimal digits, padded with zeros to `digits`.
-std::u16string ResultDigits(HRESULT result, int digits);
+std::u16string ResultDigits(HRESULT result, int digits = 2 * sizeof(HRESULT));
 
 }  // namespace jxhist

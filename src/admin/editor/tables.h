@@ -24,8 +24,12 @@ class TableFields {
   // The 64 bits of a time value.
   std::uint64_t Time(const char* field, std::uint32_t record = 0) const;
 
-  // These three convert a value of any type.
+  // These four take a value of any type.
 
+  // Empty unless it is a wide text.
+  const char16_t* TextOrEmpty(const char* field) const {
+    return Value(field).tag() == VarTag::kUnicodeString ? Text(field) : u"";
+  }
   double Number(const char* field) const { return Value(field).ToDouble(); }
   // The low 32 bits of the whole part.
   std::int32_t Integer(const char* field) const {

@@ -20,7 +20,6 @@ namespace {
 constexpr std::chrono::milliseconds kReportPeriod{1000};
 // The amount of work is not known, so the reports count up to this again and again.
 constexpr std::int64_t kTotal = 100;
-constexpr int kErrorDigits = 8;
 
 void Require(HRESULT result, const char* text) {
   if (Failed(result)) throw Exception(text, result);
@@ -65,8 +64,7 @@ HRESULT AlarmExport::Run(const AlarmSelection& selection) {
     return Fail(u"Export was halted, database is disconnected.", result);
   }
   if (Failed(result)) {
-    return Fail(u"Export was halted by error 0x" + ResultDigits(result, kErrorDigits) + u'.',
-                result);
+    return Fail(u"Export was halted by error 0x" + ResultDigits(result) + u'.', result);
   }
   editor_.progress().ReportProgress(kTotal, kTotal, u"Operation complete.", ProgressState::kEnded);
   return S_OK;

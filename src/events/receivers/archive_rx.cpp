@@ -1,6 +1,7 @@
 #include "events/receivers/archive_rx.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "values/boundary.h"
@@ -39,11 +40,13 @@ void ArchiveRX::DeleteArchived() {
   EventOf(Phase::kDelete).Set();
 }
 
-// An events object sends its queue in order, so even a write of nothing is acknowledged only after
-// what was queued before it.
+// An events object sends its queue in order, so a query is answered only after what was queued
+// before it. This one finds nothing, and is known even to a server too old to write records.
 void ArchiveRX::ConfirmQueued(IZeltoEventsEdit& events) {
+  constexpr std::uint64_t kEndOfTime = std::numeric_limits<std::int64_t>::max();
+  constexpr EventFilter kNoAlarms{.flags = EventFilter::kSystemEvents};
   const ScopedLock lock(lock_);
-  Check(events.WriteRecords(writes_.NewTag(), 0, nullptr));
+  Check(events.QueryAtTime(kEndOfTime, &kNoAlarms, writes_.NewTag()));
 }
 
 void ArchiveRX::Check(HRESULT result) {
@@ -90,6 +93,7 @@ void ArchiveRX::OnData(std::uint32_t seq, EventsAnswer code, std::uint32_t count
       EventOf(Phase::kWrite).Set();
       break;
     case EventsAnswer::kRecordsWritten:
+    case EventsAnswer::kRecordsAtTime:  // the answer to ConfirmQueued
       writes_.Acknowledge(seq);
       EventOf(Phase::kWrite).Set();
       break;
