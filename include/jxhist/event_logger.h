@@ -32,7 +32,8 @@ class IZeltoEventLoggerCallback : public IUnknown {
 };
 
 /// Logs events and alarms in one database. Any thread may call it. A call copies its arguments into
-/// a queue, which the library sends in the background, in order.
+/// a queue, which the library sends in the background. Events and alarms keep their order, and so
+/// do texts, but one kind may overtake the other.
 ///
 /// What a call accepted reaches the server at least once: if the connection is lost before the
 /// server's reply, the items are sent again and may be stored twice. The last Release sends what is

@@ -55,7 +55,8 @@ class IZeltoEventsReceiver : public IUnknown {
 
 /// Queries and acknowledges the events and alarms of one database. Any thread may call it. A call
 /// copies its arguments into a queue, which the library sends in the background; the answers go to
-/// the receiver, with the caller's `tag`. `p1`, `p2` and `p3` reach the server unchanged.
+/// the receiver, with the caller's `tag`. `p1`, `p2` and `p3` reach the server unchanged. A
+/// query may see changes that were queued after it.
 ///
 /// A request reaches the server at least once: if the connection is lost before the server's reply,
 /// it is sent again and may be carried out twice. An answer that is under way when the connection

@@ -1,6 +1,5 @@
 #include "server/events/event.h"
 
-#include <cstddef>
 #include <string_view>
 
 #include "values/packed_string.h"
@@ -57,8 +56,8 @@ void Event::Write(ByteWriter& writer, EventKind kind) const {
 std::u16string ReadText(ByteReader& reader) { return jxhist::PackedString::Read(reader).ToWide(); }
 
 std::vector<std::u16string> ReadAreas(ByteReader& reader) {
-  constexpr std::size_t kSmallestText = 2;
-  std::vector<std::u16string> areas(reader.ReadCount<std::uint32_t>(kSmallestText));
+  std::vector<std::u16string> areas(
+      reader.ReadCount<std::uint32_t>(jxhist::PackedString::kMinSize));
   for (std::u16string& area : areas) area = ReadText(reader);
   return areas;
 }

@@ -6,8 +6,7 @@
 #include "server/refusal.h"
 
 // flush    u32 channel | entries
-// entry    u8 opcode | u32 length | payload, or else one of the two markers, which are an opcode
-// alone
+// entry    u8 opcode | u32 length | payload; the two markers are an opcode alone
 //
 // kRecords        u32 n | n records, a set or a reset being followed by u32 alarm id | u32 logger
 // kTextG, kTextQ  text

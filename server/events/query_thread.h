@@ -34,8 +34,7 @@ class QueryThread {
 
   // Starts the thread, unless it is running.
   void Start(Connection& connection);
-  // Fixes what the job will see, unless too many are waiting. Then that is done when its turn
-  // comes.
+  // Fixes what the job will see. If too many are waiting, that is left until its turn comes.
   void TakeSnapshot(Job& job);
   void Add(Job job);
 

@@ -9,7 +9,6 @@ namespace jxhist {
 namespace {
 
 constexpr std::size_t kMinRecordSize = sizeof(EventKind) + sizeof(EventRecord::mask);
-constexpr std::size_t kMinTextSize = 2;
 
 }  // namespace
 
@@ -52,7 +51,7 @@ const char16_t* RecordBatch::ReadText(ByteReader& reader) {
 
 // u32 count | that many texts
 void RecordBatch::ReadAreas(ByteReader& reader, EventRecord& record) {
-  record.areaCount = reader.ReadCount<std::uint32_t>(kMinTextSize);
+  record.areaCount = reader.ReadCount<std::uint32_t>(PackedString::kMinSize);
   if (record.areaCount == 0) return;
   std::vector<const char16_t*>& areas = area_lists_.emplace_back(record.areaCount);
   for (const char16_t*& area : areas) area = ReadText(reader);

@@ -8,7 +8,7 @@ namespace jxhist {
 
 // u32 count | count x (u32 trace id | packed name)
 std::vector<ListedTrace> ReadTraceList(ByteReader& body) {
-  constexpr std::size_t kMinEntrySize = sizeof(std::uint32_t) + sizeof(std::uint16_t);
+  constexpr std::size_t kMinEntrySize = sizeof(std::uint32_t) + PackedString::kMinSize;
   std::vector<ListedTrace> traces(body.ReadCount<std::uint32_t>(kMinEntrySize));
   for (ListedTrace& trace : traces) {
     trace.id = body.Read<std::uint32_t>();

@@ -15,6 +15,8 @@ class PackedString {
  public:
   // The most bytes of characters that a block holds.
   static constexpr std::size_t kMaxLength = 0x7FFFFFF;
+  // The fewest bytes that a text takes in a message, which are those of the empty one.
+  static constexpr std::size_t kMinSize = 2;
 
   PackedString() = default;
   // A text ends at its first zero. One that is empty or too long gets no block.
