@@ -82,7 +82,7 @@ TEST_F(IdTracesTest, ListsEachIdOnceWithItsTimesAndTraces) {
             Break(At(3)),
             IdValue(kEnds, 4, {first, kBatchA, kNoTraces}),
             IdValue(2, 5, {first, kBatchB}),
-            IdValue(kEnds, 6, {LogId("00000000 000000F0", "0103"), kNoTraces}),
+            IdValue(kEnds, 6, {LogId("00000000 000000F0", "0103")}),
             // None of these has a log ID.
             IdValue(kStarts, 7, {{"Log ID", "0003 09000000"}, kNoTraces}),
             IdValue(kStarts, 8, {{"Log ID", "0008 0100 06000000 0003 01000000 09000000"}}),

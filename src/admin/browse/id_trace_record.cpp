@@ -12,7 +12,7 @@
 //
 //   "Log ID"    an array of two 32-bit integers: the low word, then the high word
 //   "Batch ID"  a text, which may be missing
-//   "Traces"    an array of texts
+//   "Traces"    an array of texts, which may be missing
 
 namespace jxhist {
 namespace {
@@ -52,7 +52,7 @@ void Update(IDTraceRecord& record, const IFlexDataPtr& value, std::uint64_t time
   if (record.batch_id.empty() && value.HasAttribute(kBatchIdAttribute)) {
     record.batch_id = value.GetAttribute(kBatchIdAttribute).GetWString();
   }
-  if (!std::exchange(record.trace_names_read, true)) {
+  if (!std::exchange(record.trace_names_read, true) && value.HasAttribute(kTracesAttribute)) {
     value.GetAttribute(kTracesAttribute).GetWStringVector(record.trace_names);
   }
   const std::int32_t event = value.GetI32();
