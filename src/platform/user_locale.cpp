@@ -15,10 +15,10 @@ struct Conversion {
 };
 
 constexpr Conversion kConversions[] = {
-    {'a', "ddd"},      {'A', "dddd"},       {'b', "MMM"},      {'h', "MMM"},   {'B', "MMMM"},
-    {'d', "dd"},       {'e', "d"},          {'m', "MM"},       {'y', "yy"},    {'Y', "yyyy"},
-    {'H', "HH"},       {'k', "H"},          {'I', "hh"},       {'l', "h"},     {'M', "mm"},
-    {'S', "ss"},       {'p', "tt"},         {'P', "tt"},       {'R', "HH:mm"}, {'T', "HH:mm:ss"},
+    {'a', "ddd"},      {'A', "dddd"},       {'b', "MMM"},         {'h', "MMM"},   {'B', "MMMM"},
+    {'d', "dd"},       {'e', "d"},          {'m', "MM"},          {'y', "yy"},    {'Y', "yyyy"},
+    {'H', "HH"},       {'k', "H"},          {'I', "hh"},          {'l', "h"},     {'M', "mm"},
+    {'S', "ss"},       {'p', "tt"},         {'P', "tt"},          {'R', "HH:mm"}, {'T', "HH:mm:ss"},
     {'D', "MM/dd/yy"}, {'F', "yyyy-MM-dd"}, {'r', "hh:mm:ss tt"},
 };
 

@@ -46,9 +46,8 @@ TEST(DatePicture, ShowsEveryField) {
 
 TEST(UserLocale, TurnsTheFormatsOfLocalesIntoPictures) {
   const std::pair<const char*, const char*> cases[] = {
-      {"%d.%m.%Y", "dd.MM.yyyy"},   {"%-d/%-m/%Oy", "d/M/yy"},
-      {"%T", "HH:mm:ss"},           {"%e de %B", "d' de 'MMMM"},
-      {"%r", "hh:mm:ss tt"},        {"%l:%M:%S %P %Z", "h:mm:ss tt"},
+      {"%d.%m.%Y", "dd.MM.yyyy"},  {"%-d/%-m/%Oy", "d/M/yy"}, {"%T", "HH:mm:ss"},
+      {"%e de %B", "d' de 'MMMM"}, {"%r", "hh:mm:ss tt"},     {"%l:%M:%S %P %Z", "h:mm:ss tt"},
       {"%Y年%m月%", "yyyy年MM月"},
   };
   for (const auto& [format, picture] : cases) EXPECT_EQ(FormatToPicture(format), picture);
