@@ -66,6 +66,11 @@ void DatabaseLink::Post(MessageBuffer& request, ConnectionId connection) {
   if (const ComPtr<KeldrinSocket> socket = Socket()) socket->Post(request, connection);
 }
 
+ReceiveThrottle::Ticket DatabaseLink::CountUndelivered(std::size_t bytes) const {
+  const ScopedLock lock(state_lock_);
+  return socket_ ? socket_->throttle().CountUndelivered(bytes) : nullptr;
+}
+
 void DatabaseLink::Close() noexcept {
   const ScopedLock opening(open_lock_);
   ComPtr<KeldrinSocket> socket;

@@ -45,6 +45,9 @@ class DatabaseLink {
   // The same for a request that is not answered.
   void Post(MessageBuffer& request, ConnectionId connection);
 
+  // Counts a message of that size against the socket's reading ahead, until the ticket is dropped.
+  ReceiveThrottle::Ticket CountUndelivered(std::size_t bytes) const;
+
   // Gives back the database and the socket. Afterwards the receiver is not being called and will
   // not be. No other call may be under way.
   void Close() noexcept;

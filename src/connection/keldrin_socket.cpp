@@ -44,6 +44,7 @@ void KeldrinSocket::Die() noexcept {
 }
 
 Reply KeldrinSocket::Request(MessageBuffer& request, ConnectionId connection) {
+  const ReceiveThrottle::Ticket under_way = throttle_->CountRequest();
   ReplyWaiter waiter(NewRequestId(), ReplyTo(RequestCodeOf(request)));
   SetRequestId(request, waiter.id());
   SendMessage(request, waiter, connection);
@@ -51,6 +52,8 @@ Reply KeldrinSocket::Request(MessageBuffer& request, ConnectionId connection) {
 }
 
 void KeldrinSocket::Post(MessageBuffer& request, ConnectionId connection) {
+  // The send may wait for a server that reads no more until its own messages are taken.
+  const ReceiveThrottle::Ticket under_way = throttle_->CountRequest();
   const ScopedLock lock(send_lock_);
   if (IsOn(connection)) client_->Send(&request, kNoTimeout);
 }
@@ -98,6 +101,7 @@ ReplyWaiter* KeldrinSocket::RemovePendingRequest(std::uint32_t id) {
 
 void KeldrinSocket::FailPendingRequests(HRESULT result) {
   connection_ = kNoConnection;
+  throttle_->SetConnected(false);
   for (const auto& [id, waiter] : pending_) waiter->Fail(result);
   pending_.clear();
 }
@@ -124,9 +128,14 @@ void KeldrinSocket::Receive(MessageBuffer* message) {
     waiter->Complete(*message);
     return;
   }
+  RouteToReceiver(id, *message);
+  throttle_->WaitForRoom();
+}
+
+void KeldrinSocket::RouteToReceiver(std::uint32_t id, const MessageBuffer& message) {
   const ScopedLock lock(receiver_lock_);
   if (const auto entry = receivers_.find(id); entry != receivers_.end()) {
-    IgnoreExceptions([&] { entry->second->ProcessMessage(*message); });
+    IgnoreExceptions([&] { entry->second->ProcessMessage(message); });
   }
 }
 
@@ -141,6 +150,7 @@ void KeldrinSocket::OnConnected() {
     const ScopedLock lock(pending_lock_);
     if (closed_ || connection_ != kNoConnection) return;
     connection_ = ++last_connection_;
+    throttle_->SetConnected(true);
   }
   ReportToReceivers(ConnectionState::kBack);
 }

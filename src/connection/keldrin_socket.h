@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "connection/handles.h"
+#include "connection/receive_throttle.h"
 #include "connection/reply.h"
 #include "connection/socket_receiver.h"
 #include "jxhist/com_ptr.h"
@@ -41,6 +43,8 @@ class KeldrinSocket final : public Implements<IZeltoSocketReceiver> {
   const std::u16string& server() const { return server_; }
   // The present connection, or kNoConnection while the socket is dead. Takes no lock.
   ConnectionId connection() const { return connection_; }
+  // A receiver counts here the messages that it keeps for later.
+  ReceiveThrottle& throttle() const { return *throttle_; }
 
   // Sends a request from NewRequest and waits for its reply. Fails with ZELTO_E_DISCONNECTED if
   // `connection` is not the present one, or ends before the reply comes.
@@ -72,12 +76,14 @@ class KeldrinSocket final : public Implements<IZeltoSocketReceiver> {
   // Marks the socket dead in the same step, so that no request is added afterwards.
   void FailPendingRequests(HRESULT result) REQUIRES(pending_lock_);
 
+  void RouteToReceiver(std::uint32_t id, const MessageBuffer& message);
   void OnConnected();
   void OnLost();
   void ReportToReceivers(ConnectionState state);
 
   KeldrinSocketManager& manager_;
   const std::u16string server_;
+  const std::shared_ptr<ReceiveThrottle> throttle_ = std::make_shared<ReceiveThrottle>();
 
   CriticalSection send_lock_;
   ComPtr<IZeltoClientSocket> client_ GUARDED_BY(send_lock_);

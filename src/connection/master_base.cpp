@@ -45,7 +45,9 @@ void MasterBase::ReportReconnected() {
   loss_reported_ = false;
 }
 
-void MasterBase::QueueMessage(const MessageBuffer& message) { Enqueue(message); }
+void MasterBase::QueueMessage(const MessageBuffer& message) {
+  Enqueue(MessageQueue::Message{message, link_.CountUndelivered(message.Size())});
+}
 
 void MasterBase::Enqueue(MessageQueue::Entry entry) {
   queue_.Push(std::move(entry));
@@ -58,7 +60,7 @@ void MasterBase::ProcessQueuedMessages() {
       if (const auto* event = std::get_if<ConnectEvent>(&*entry)) {
         NotifyUsers(*event, S_OK, 0);
       } else {
-        DeliverMessage(std::get<MessageBuffer>(*entry));
+        DeliverMessage(std::get<MessageQueue::Message>(*entry).bytes);
       }
     });
   }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <variant>
 
+#include "connection/receive_throttle.h"
 #include "jxhist/connect_event.h"
 #include "platform/critical_section.h"
 #include "values/message_buffer.h"
@@ -13,7 +14,11 @@ namespace jxhist {
 // What one master has heard on the receiving thread and not yet delivered on the NotifyThread.
 class MessageQueue {
  public:
-  using Entry = std::variant<MessageBuffer, ConnectEvent>;
+  struct Message {
+    MessageBuffer bytes;
+    ReceiveThrottle::Ticket undelivered;
+  };
+  using Entry = std::variant<Message, ConnectEvent>;
 
   void Push(Entry entry) {
     const ScopedLock lock(lock_);

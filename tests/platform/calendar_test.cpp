@@ -5,6 +5,7 @@
 #include "platform/date_picture.h"
 #include "platform/system_time.h"
 #include "platform/user_locale.h"
+#include "support/fake_clock.h"
 #include "support/time_zone.h"
 
 namespace jxhist {
@@ -27,6 +28,17 @@ TEST(SystemTime, LocalFileTimesFollowTheZoneAndDoNotWrap) {
   EXPECT_EQ(FileTimeToLocalFileTime(12'600 * kTicksPerSecond + 7), 7U);
   EXPECT_EQ(FileTimeToLocalFileTime(0), std::nullopt);
   EXPECT_EQ(FileTimeToLocalFileTime(kTopBit), std::nullopt);
+}
+
+TEST(SystemTime, ZoneSpecificTimesFollowTheSeasonUnderThePresentRules) {
+  const test::ScopedTimeZone zone("America/New_York");
+  const test::FakeClock clock(std::chrono::sys_days(std::chrono::year(2024) / 1 / 15));
+  // 2003-03-09 07:00 UTC. Today's summer time begins then, four weeks before that year's did.
+  constexpr std::uint64_t kChange = kUnixEpochFileTime + 1'047'193'200 * kTicksPerSecond;
+  EXPECT_EQ(FileTimeToTzSpecificLocalTime(kChange - 1),
+            (SystemTime{2003, 3, 0, 9, 1, 59, 59, 999}));
+  EXPECT_EQ(FileTimeToTzSpecificLocalTime(kChange), (SystemTime{2003, 3, 0, 9, 3, 0, 0, 0}));
+  EXPECT_EQ(FileTimeToTzSpecificLocalTime(kTopBit), std::nullopt);
 }
 
 TEST(DatePicture, ShowsEveryField) {
