@@ -58,9 +58,11 @@ constexpr TimeStatus MergeStatus(TimeStatus current, TimeStatus next) {
 /// which may be null, and still give a value, with an unsupported step skipped.
 class JXHIST_API AbsTime {
  public:
+  /// The earliest and the latest time, some 292 billion years from 1904.
   static const AbsTime Minimum;
   static const AbsTime Maximum;
 
+  /// The start of 1904, or so many seconds after it.
   constexpr AbsTime() = default;
   constexpr explicit AbsTime(unsigned seconds) : w2_(seconds) {}
   constexpr explicit AbsTime(int seconds) : AbsTime(FromWholeSeconds(seconds)) {}
@@ -68,6 +70,7 @@ class JXHIST_API AbsTime {
   constexpr AbsTime(std::uint32_t w3, std::uint32_t w2, std::uint32_t w1, std::uint32_t w0)
       : w0_(w0), w1_(w1), w2_(w2), w3_(w3) {}
 
+  /// So many seconds after the start of 1904.
   static constexpr AbsTime FromWholeSeconds(std::int64_t seconds) {
     return {static_cast<std::uint32_t>(seconds >> 32), static_cast<std::uint32_t>(seconds), 0, 0};
   }
@@ -81,6 +84,7 @@ class JXHIST_API AbsTime {
     *w0 = w0_;
   }
 
+  /// Whether the time lies before 1904.
   constexpr bool IsNegative() const { return static_cast<std::int32_t>(w3_) < 0; }
 
   /// The low bits of the whole seconds as they are stored, that is, rounded down.
@@ -89,9 +93,11 @@ class JXHIST_API AbsTime {
     return static_cast<T>(std::uint64_t{w3_} << 32 | w2_);
   }
 
+  /// An earlier time is the lesser.
   bool operator==(const AbsTime& other) const = default;
   std::strong_ordering operator<=>(const AbsTime& other) const;
 
+  /// Arithmetic takes both sides as plain numbers of seconds.
   AbsTime& operator+=(const AbsTime& other);
   AbsTime& operator-=(const AbsTime& other);
   AbsTime operator-(const AbsTime& other) const;

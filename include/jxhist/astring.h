@@ -17,6 +17,7 @@ struct JXHIST_API AStringAllocator {
     using other = AStringAllocator;
   };
 
+  /// Throws std::bad_alloc if there is no memory.
   static char* allocate(std::size_t count);
   static void deallocate(char* block, std::size_t count) noexcept;
 
@@ -40,7 +41,9 @@ class JXHIST_API AString_Base {
 /// std::length_error. Either leaves the string as it was.
 class JXHIST_API AString final : public AString_Base {
  public:
+  /// As a position, "nowhere"; as a count, "all the rest".
   static constexpr std::size_t npos = std::string_view::npos;
+  /// The greatest length, in bytes.
   static constexpr std::size_t max_size() { return 0xFFFFFFFD; }
 
   AString() = default;
@@ -49,6 +52,7 @@ class JXHIST_API AString final : public AString_Base {
   AString(const std::string& text) : AString(std::string_view(text)) {}
   explicit AString(std::string_view text) { assign(text.data(), text.size()); }
 
+  /// The text and its length in bytes. A pointer or a view is valid until the string changes.
   const char* c_str() const override { return text_.c_str(); }
   std::size_t size() const { return text_.size(); }
   bool empty() const { return text_.empty(); }
@@ -59,14 +63,17 @@ class JXHIST_API AString final : public AString_Base {
   AString& assign(const AString& other, std::size_t position, std::size_t count);
   /// Becomes the first `count` characters of `text`.
   AString& assign(const char* text, std::size_t count);
+  /// Appends `text`, which may lie in this string.
   AString& operator+=(std::string_view text);
 
+  /// A copy of at most `count` characters, from `position` on.
   AString substr(std::size_t position, std::size_t count = npos) const;
 
   /// The last position, at or before `position`, of the first `count` characters of `text`, or
   /// npos. The case of ASCII letters is ignored.
   std::size_t rfindNoCase(const char* text, std::size_t position, std::size_t count) const;
 
+  /// Strings compare byte by byte, so case counts.
   friend bool operator==(const AString& a, const AString& b) { return a.view() == b.view(); }
   friend std::strong_ordering operator<=>(const AString& a, const AString& b) {
     return a.view() <=> b.view();
@@ -76,6 +83,7 @@ class JXHIST_API AString final : public AString_Base {
   std::basic_string<char, std::char_traits<char>, AStringAllocator> text_;
 };
 
+/// The two texts joined. Null counts as the empty text.
 JXHIST_API AString operator+(const AString& left, const char* right);
 JXHIST_API AString operator+(const char* left, const AString& right);
 

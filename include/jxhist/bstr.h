@@ -17,7 +17,8 @@ namespace jxhist {
 /// unit.
 using BSTR = char16_t*;
 
-/// A new BSTR of the `length` units at `text`, or null if there is no memory for it.
+/// A new BSTR of the `length` units at `text`, or null if there is no memory for it. A null `text`
+/// gives that many zeros.
 inline BSTR SysAllocStringLen(const char16_t* text, std::size_t length) {
   if (length >= std::numeric_limits<std::uint32_t>::max() / sizeof(char16_t)) return nullptr;
   const auto bytes = static_cast<std::uint32_t>(length * sizeof(char16_t));
@@ -35,7 +36,7 @@ inline BSTR SysAllocString(const char16_t* text) {
   return SysAllocStringLen(text, std::char_traits<char16_t>::length(text));
 }
 
-/// The number of units in `text`.
+/// The number of units in `text`, which is a BSTR or null.
 inline std::size_t SysStringLen(const char16_t* text) {
   if (text == nullptr) return 0;
   return reinterpret_cast<const std::uint32_t*>(text)[-1] / sizeof(char16_t);
@@ -46,6 +47,7 @@ inline void SysFreeString(BSTR text) {
   if (text != nullptr) std::free(reinterpret_cast<std::uint32_t*>(text) - 1);
 }
 
+/// The deleter of UniqueBstr.
 struct BstrDeleter {
   void operator()(BSTR text) const { SysFreeString(text); }
 };

@@ -10,6 +10,7 @@ namespace jxhist {
 template <typename T>
 class ComPtr {
  public:
+  /// Holds nothing.
   ComPtr() = default;
   ComPtr(std::nullptr_t) {}
 
@@ -25,9 +26,11 @@ class ComPtr {
     return adopted;
   }
 
+  /// A copy takes a reference of its own; a move leaves `other` empty.
   ComPtr(const ComPtr& other) : ComPtr(other.object_) {}
   ComPtr(ComPtr&& other) noexcept : object_(other.Detach()) {}
 
+  /// Converts to a pointer to a base.
   template <typename U>
     requires std::convertible_to<U*, T*>
   ComPtr(ComPtr<U> other) noexcept : object_(other.Detach()) {}
@@ -39,6 +42,7 @@ class ComPtr {
 
   ~ComPtr() { Reset(); }
 
+  /// The object, without a new reference; get() is null if there is none.
   T* get() const { return object_; }
   T* operator->() const { return object_; }
   T& operator*() const { return *object_; }

@@ -45,6 +45,7 @@ class JXHIST_API NamedTable {
 
   /// A copy of the value, or the empty value if there is no such record or field.
   VarData GetValue(std::uint32_t record, std::uint32_t field) const;
+  /// The same by name.
   VarData GetNamedValue(std::uint32_t record, const AString& field_name) const;
 
   /// The number of records.

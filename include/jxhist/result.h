@@ -8,6 +8,7 @@ namespace jxhist {
 /// codes have the facility 0xABC.
 using HRESULT = std::int32_t;
 
+/// Use these to test a result, since S_OK is not the only success.
 constexpr bool Succeeded(HRESULT result) { return result >= 0; }
 constexpr bool Failed(HRESULT result) { return result < 0; }
 
@@ -16,19 +17,27 @@ constexpr HRESULT MakeResult(std::uint32_t bits) { return static_cast<HRESULT>(b
 
 // The standard codes.
 
+/// The call worked.
 inline constexpr HRESULT S_OK = 0;
 /// The call worked, and its answer is "no".
 inline constexpr HRESULT S_FALSE = 1;
+/// The object does not offer this method.
 inline constexpr HRESULT E_NOTIMPL = MakeResult(0x80004001);
+/// The object has no such interface.
 inline constexpr HRESULT E_NOINTERFACE = MakeResult(0x80004002);
+/// A pointer that the call needs is null.
 inline constexpr HRESULT E_POINTER = MakeResult(0x80004003);
 /// The operation was cancelled.
 inline constexpr HRESULT E_ABORT = MakeResult(0x80004004);
+/// A failure that has no code of its own.
 inline constexpr HRESULT E_FAIL = MakeResult(0x80004005);
 /// The call came at the wrong time, such as before ZeltoTraceStartup.
 inline constexpr HRESULT E_UNEXPECTED = MakeResult(0x8000FFFF);
+/// Permission was denied.
 inline constexpr HRESULT E_ACCESSDENIED = MakeResult(0x80070005);
+/// There is not enough memory.
 inline constexpr HRESULT E_OUTOFMEMORY = MakeResult(0x8007000E);
+/// An argument is missing or not valid.
 inline constexpr HRESULT E_INVALIDARG = MakeResult(0x80070057);
 /// The value is of a type that the call cannot read.
 inline constexpr HRESULT DISP_E_TYPEMISMATCH = MakeResult(0x80020005);
@@ -71,18 +80,31 @@ inline constexpr HRESULT ZELTO_E_NO_CURRENT_TIME = MakeResult(0x8ABC0140);
 
 // What is wrong with a trace name of the form \\computer\process\trace.
 
+/// Nothing follows the two backslashes.
 inline constexpr HRESULT ZELTO_E_NAME_NO_COMPUTER = MakeResult(0x8ABC0022);
+/// The computer starts with a character that is not allowed.
 inline constexpr HRESULT ZELTO_E_NAME_BAD_COMPUTER = MakeResult(0x8ABC0023);
+/// No backslash follows the computer.
 inline constexpr HRESULT ZELTO_E_NAME_NO_PROCESS_SEPARATOR = MakeResult(0x8ABC0024);
+/// The name ends after the computer.
 inline constexpr HRESULT ZELTO_E_NAME_COMPUTER_ONLY = MakeResult(0x8ABC0025);
+/// The process is not an ASCII letter followed by letters, digits and underscores.
 inline constexpr HRESULT ZELTO_E_NAME_BAD_PROCESS = MakeResult(0x8ABC0026);
+/// The name ends after the process.
 inline constexpr HRESULT ZELTO_E_NAME_PROCESS_ONLY = MakeResult(0x8ABC0027);
+/// Something other than a separator follows a segment.
 inline constexpr HRESULT ZELTO_E_NAME_TRAILING_TEXT = MakeResult(0x8ABC0028);
+/// A segment has no characters, as after a final backslash.
 inline constexpr HRESULT ZELTO_E_NAME_EMPTY_SEGMENT = MakeResult(0x8ABC0030);
+/// The name does not start with two backslashes.
 inline constexpr HRESULT ZELTO_E_NAME_NO_ROOT = MakeResult(0x8ABC0100);
+/// The name starts with three backslashes.
 inline constexpr HRESULT ZELTO_E_NAME_EXTRA_BACKSLASH = MakeResult(0x8ABC0101);
+/// A backslash or dot follows another.
 inline constexpr HRESULT ZELTO_E_NAME_DOUBLE_SEPARATOR = MakeResult(0x8ABC0102);
+/// The name does not start as its form demands.
 inline constexpr HRESULT ZELTO_E_NAME_BAD_PREFIX = MakeResult(0x8ABC0103);
+/// A quoted segment is not closed.
 inline constexpr HRESULT ZELTO_E_NAME_UNTERMINATED_QUOTE = MakeResult(0x8ABC0104);
 
 // Flex data.
@@ -92,12 +114,17 @@ inline constexpr HRESULT ZELTO_E_NO_ATTRIBUTE = MakeResult(0x8ABC0005);
 
 // The codes of the support library's exceptions.
 
+/// A time has no calendar form.
 inline constexpr HRESULT RPX_E_OUT_OF_RANGE = MakeResult(0x8ABC7007);
+/// A time was to be shown with too many digits of its fraction.
 inline constexpr HRESULT RPX_E_INVALID_ARGUMENT = MakeResult(0x8ABC700F);
+/// Bytes are not the binary form of a value.
 inline constexpr HRESULT RPX_E_DESERIALIZATION = MakeResult(0x8ABC7014);
+/// The binary form of a value does not fit the room for it.
 inline constexpr HRESULT RPX_E_BUFFER_OVERFLOW = MakeResult(0x8ABC7017);
 /// ICU, which converts between narrow and wide text, is not installed.
 inline constexpr HRESULT RPX_E_LIBRARY_NOT_LOADED = MakeResult(0x8ABC7021);
+/// ICU has no converter for the encoding.
 inline constexpr HRESULT RPX_E_INVALID_LOCALE = MakeResult(0x8ABC7024);
 
 }  // namespace jxhist

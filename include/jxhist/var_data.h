@@ -24,24 +24,24 @@ class VarDataGuts;
 
 /// What a VarData holds. A tag that is not listed can be carried, but has no meaning.
 enum class VarTag : std::uint16_t {
-  kNoValue = 0x00,
-  kEmpty = 0x01,
-  kBool = 0x02,
-  kNumber = 0x03,  ///< A double.
-  kTime = 0x04,    ///< Nanoseconds since 1899-12-30 00:00, unsigned.
-  kMarker = 0x08,
-  kNoValue2 = 0x0B,
-  kWord = 0x0D,     ///< 32 bits, in the low half of the payload.
-  kInteger = 0x11,  ///< 64 bits, signed.
-  kAnsiString = 0x1005,
-  kUnicodeString = 0x1006,
-  kRaw = 0x1009,
-  kCell = 0x100A,  ///< Two 16-bit numbers and a nested value.
-  kDictionary = 0x100C,
+  kNoValue = 0x00,          ///< No content, like kEmpty, from which only its number tells it apart.
+  kEmpty = 0x01,            ///< What a new or cleared value holds.
+  kBool = 0x02,             ///< One byte; zero is false.
+  kNumber = 0x03,           ///< A double.
+  kTime = 0x04,             ///< Nanoseconds since 1899-12-30 00:00, unsigned.
+  kMarker = 0x08,           ///< No content. A trace can store it as a point.
+  kNoValue2 = 0x0B,         ///< Like kNoValue.
+  kWord = 0x0D,             ///< 32 bits, in the low half of the payload.
+  kInteger = 0x11,          ///< 64 bits, signed.
+  kAnsiString = 0x1005,     ///< Narrow (UTF-8) text.
+  kUnicodeString = 0x1006,  ///< UTF-16 text.
+  kRaw = 0x1009,            ///< Bytes.
+  kCell = 0x100A,           ///< Two 16-bit numbers and a nested value.
+  kDictionary = 0x100C,     ///< A map from values to values.
   kBlob = 0x100E,           ///< Bytes in three dimensions.
   kAbsTime = 0x100F,        ///< An absolute time that is shown as a date and time.
   kAbsTimeNumber = 0x1010,  ///< An absolute time that is shown as a number.
-  kVector = 0x3007,
+  kVector = 0x3007,         ///< A sequence of values.
 };
 
 /// Thrown by an operation that needs a value of another tag.
@@ -68,7 +68,9 @@ class JXHIST_API VarDataDictionaryIterator {
   const VarData* Key() const;
   const VarData* Value() const;
 
+  /// Moves on to the next entry. This position must not be the end.
   VarDataDictionaryIterator& operator++();
+  /// Both positions come from one dictionary, with no change to it in between.
   bool operator!=(const VarDataDictionaryIterator& other) const;
 
  private:
@@ -99,7 +101,7 @@ class JXHIST_API VarData {
   /// A copy of a text. Null is the empty text.
   explicit VarData(const char* text);
   explicit VarData(const char16_t* text);
-  /// A cell.
+  /// A kCell: the two numbers and a copy of `nested`.
   VarData(std::uint16_t first, std::uint16_t second, const VarData& nested);
   /// A blob: a copy of a x b x c bytes. Throws std::length_error if no memory could be that large.
   VarData(const void* data, std::uint32_t a, std::uint32_t b, std::uint32_t c);
@@ -110,6 +112,7 @@ class JXHIST_API VarData {
   /// The same with a type word. Throws TypeErrorException unless its tag is an absolute time's.
   VarData(std::uint32_t type_word, const std::uint32_t* words);
 
+  /// A kDictionary without entries.
   static VarData NewDictionary();
 
   /// A value with exactly these bits. A tag with kStorageBit ignores `payload` and has no storage.
@@ -121,6 +124,7 @@ class JXHIST_API VarData {
   static VarData FromBits(VarTag tag, std::uint64_t payload = 0) {
     return FromBits(TypeWordOf(tag), payload);
   }
+  /// A kNumber.
   static VarData FromDouble(double number) {
     return FromBits(VarTag::kNumber, std::bit_cast<std::uint64_t>(number));
   }
@@ -138,24 +142,30 @@ class JXHIST_API VarData {
     if (VarDataGuts* storage = guts()) ReleaseGuts(storage);
   }
 
+  /// Makes the value kEmpty.
   void Clear() noexcept { Replace(VarTag::kEmpty, 0); }
+  /// Exchanges the two values.
   void Swap(VarData& other) noexcept {
     std::swap(type_word_, other.type_word_);
     std::swap(payload_, other.payload_);
   }
 
+  /// The bits of the value. What the payload means depends on the tag.
   std::uint32_t type_word() const { return type_word_; }
   VarTag tag() const { return static_cast<VarTag>(static_cast<std::uint16_t>(type_word_)); }
   std::uint64_t payload() const { return std::bit_cast<std::uint64_t>(payload_); }
-  /// The storage object, without a reference, or null if there is none.
+  /// The storage object, without a reference, or null if there is none. Only the library can use
+  /// it.
   VarDataGuts* guts() const {
     return (type_word_ & kStorageBit) != 0 ? std::bit_cast<VarDataGuts*>(payload_) : nullptr;
   }
 
   /// The setters replace the whole type word, display kind included, and copy what they are given.
   void SetBool(std::uint8_t value) { Replace(VarTag::kBool, value); }
+  /// Both make the value a kNumber.
   void SetI32(std::int32_t value) { SetDouble(value); }
   void SetDouble(double value) { Replace(VarTag::kNumber, std::bit_cast<std::uint64_t>(value)); }
+  /// Null stands for the empty text, or for no bytes.
   void SetAnsiString(const char* text);
   void SetUnicodeString(const char16_t* text);
   void SetRaw(const void* data, std::uint32_t size);
@@ -204,6 +214,7 @@ class JXHIST_API VarData {
 
   /// A copy of an element, or the empty value if there is no such element.
   VarData GetElement(std::uint32_t index) const;
+  /// Element `column` of element `row`.
   VarData GetElement(std::uint32_t row, std::uint32_t column) const;
   /// Stores an element, filling any gap before it with empty values. A value without elements first
   /// becomes a vector that has the old value as element 0.
@@ -213,19 +224,23 @@ class JXHIST_API VarData {
   /// Gives a vector or dictionary that shares its storage a copy of its own.
   void SetElement();
 
-  /// These throw TypeErrorException unless the value is a dictionary. Entries are in key order.
+  /// Adds an entry, or replaces the value of an equal key. Throws TypeErrorException unless the
+  /// value is a dictionary.
   void SetDictionaryValue(const VarData& key, const VarData& value);
+  /// The first entry in key order, and the position after the last. They throw as above.
   VarDataDictionaryIterator DictionaryBegin() const;
   VarDataDictionaryIterator DictionaryEnd() const;
 
   /// The size of the binary form. The compact form leaves out payload bytes that carry no meaning.
   std::size_t SerializedSize(bool compact) const;
-  /// Writes the binary form at `*cursor` and advances it. Throws if it does not fit before `end`.
+  /// Writes the binary form at `*cursor` and advances it. Throws a std::exception, having
+  /// written nothing, if it does not fit before `end`.
   void Serialize(std::uint8_t** cursor, const std::uint8_t* end, bool compact) const;
-  /// Appends the binary form.
+  /// Appends the binary form to one of the library's own messages. Applications use Serialize.
   void SerializeTo(MessageBuffer& buffer, bool compact) const;
-  /// Becomes the value at `*cursor` and advances it. Throws, changing neither, if the bytes before
-  /// `end` hold no value, or one whose containers are nested more than 64 deep.
+  /// Becomes the value at `*cursor` and advances it. Throws a std::exception, changing neither, if
+  /// the bytes before `end` hold no value, or one whose containers are nested more than 64 deep.
+  /// `compact` is what the value was written with.
   void Deserialize(const std::uint8_t** cursor, const std::uint8_t* end, bool compact);
   /// The value that `bytes` start with; `*used` is its size. If there is none, `*used` is 0 and
   /// DeserializationErrorException is thrown.
@@ -235,7 +250,16 @@ class JXHIST_API VarData {
   static std::array<std::uint32_t, 4> ReadAbsTimeParts(const std::uint8_t** cursor,
                                                        const std::uint8_t* end);
 
-  /// Replaces the value by its conversion to `target`, which is not the tag that it has.
+  /// Replaces the value by its conversion to `target`, which is not the tag that it has:
+  ///
+  /// - kBool, kNumber: ToBool, ToDouble.
+  /// - An absolute time: ToDouble seconds after the start of 1904.
+  /// - A text: "on" or "off" for a kBool, six significant digits for a number, hexadecimal for a
+  ///   kInteger or with kDisplayHex, the local date and time for a kAbsTime, a description for a
+  ///   dictionary or blob, and the same characters for a text. Anything else gives the empty text.
+  /// - Any other tag: an empty value of that tag.
+  ///
+  /// Converting between narrow and wide text needs ICU, and throws a std::exception without it.
   void ChangeType(VarTag target);
   /// "0x" and sixteen, or eight, upper-case hexadecimal digits.
   static std::string FormatI64Hex(std::int64_t value);

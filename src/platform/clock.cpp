@@ -9,8 +9,6 @@ namespace {
 
 namespace chrono = std::chrono;
 
-using FileTimeTicks = chrono::duration<std::int64_t, std::ratio<1, kTicksPerSecond>>;
-
 // Null stands for the system's clocks, which so stay readable while the process starts and exits.
 constinit std::atomic<const Clock*> replacement = nullptr;
 

@@ -49,7 +49,10 @@ std::string LocalePictureToFormat(std::string_view picture) {
 }
 
 std::string FormatByPicture(const SystemTime& time, std::string_view picture) {
-  return UserLocale::Get().Format(LocalePictureToFormat(picture), SystemTimeToTm(time));
+  // A per cent sign is an ordinary character in a picture, but not in a format.
+  std::string escaped;
+  for (const char c : picture) escaped.append(c == '%' ? 2 : 1, c);
+  return UserLocale::Get().Format(LocalePictureToFormat(escaped), SystemTimeToTm(time));
 }
 
 }  // namespace jxhist

@@ -4,12 +4,13 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <utility>
+
+#include "platform/ascii.h"
 
 namespace jxhist {
 namespace {
@@ -30,11 +31,6 @@ std::filesystem::path UserHome() {
   passwd* found = nullptr;
   getpwuid_r(geteuid(), &entry, strings.data(), strings.size(), &found);
   return found != nullptr ? found->pw_dir : "/";
-}
-
-bool IsSameName(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-  return std::ranges::equal(a, b, {}, lower, lower);
 }
 
 // Hands inih one line. It would take an indented line as more of the value above it, so the indent
@@ -59,8 +55,8 @@ std::optional<std::string> ReadValue(const std::filesystem::path& file, std::str
   const auto on_value = [](void* user, const char* in_section, const char* name,
                            const char* value) {
     auto& wanted = *static_cast<Search*>(user);
-    if (!wanted.value && value != nullptr && IsSameName(in_section, wanted.section) &&
-        IsSameName(name, wanted.key)) {
+    if (!wanted.value && value != nullptr && EqualAsciiNoCase(in_section, wanted.section) &&
+        EqualAsciiNoCase(name, wanted.key)) {
       wanted.value = value;
     }
     return 1;
@@ -74,7 +70,7 @@ std::optional<std::string> ReadValue(const std::filesystem::path& file, std::str
 std::uint32_t LeadingInteger(std::string_view text) {
   const bool negative = text.starts_with('-');
   if (negative || text.starts_with('+')) text.remove_prefix(1);
-  const bool hexadecimal = IsSameName(text.substr(0, 2), "0x");
+  const bool hexadecimal = EqualAsciiNoCase(text.substr(0, 2), "0x");
   if (hexadecimal) text.remove_prefix(2);
   std::uint64_t magnitude = 0;
   std::from_chars(text.data(), text.data() + text.size(), magnitude, hexadecimal ? 16 : 10);

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <limits>
-#include <ratio>
 
 #include "platform/clock.h"
 
@@ -11,17 +10,19 @@ namespace {
 
 namespace chrono = std::chrono;
 
-using Ticks = chrono::duration<std::int64_t, std::ratio<1, kTicksPerSecond>>;
-
 constexpr int kTmBaseYear = 1900;
 
 bool HasCalendarForm(std::uint64_t file_time) {
   return file_time <= std::numeric_limits<std::int64_t>::max();
 }
 
+chrono::sys_time<FileTimeTicks> ToTimePoint(std::uint64_t file_time) {
+  const FileTimeTicks ticks(static_cast<std::int64_t>(file_time - kUnixEpochFileTime));
+  return chrono::sys_time<FileTimeTicks>(ticks);
+}
+
 chrono::sys_seconds ToUnixTime(std::uint64_t file_time) {
-  const Ticks ticks(static_cast<std::int64_t>(file_time - kUnixEpochFileTime));
-  return chrono::sys_seconds(chrono::floor<chrono::seconds>(ticks));
+  return chrono::floor<chrono::seconds>(ToTimePoint(file_time));
 }
 
 chrono::year YearOf(chrono::sys_seconds time) {
@@ -36,8 +37,9 @@ chrono::sys_seconds UnderPresentRules(chrono::sys_seconds time) {
   const chrono::year year = YearOf(time);
   const chrono::weekday first_day(NewYearsDay(year));
   chrono::year twin = YearOf(ToUnixTime(CurrentFileTime()));
-  while (twin.is_leap() != year.is_leap() || chrono::weekday(NewYearsDay(twin)) != first_day)
+  while (twin.is_leap() != year.is_leap() || chrono::weekday(NewYearsDay(twin)) != first_day) {
     ++twin;
+  }
   return time + (NewYearsDay(twin) - NewYearsDay(year));
 }
 
@@ -55,8 +57,7 @@ std::optional<std::uint64_t> AddUtcOffset(std::uint64_t file_time, chrono::sys_s
 
 std::optional<SystemTime> FileTimeToSystemTime(std::uint64_t file_time) {
   if (!HasCalendarForm(file_time)) return std::nullopt;
-  const chrono::sys_time<Ticks> time(
-      Ticks(static_cast<std::int64_t>(file_time - kUnixEpochFileTime)));
+  const auto time = ToTimePoint(file_time);
   const auto midnight = chrono::floor<chrono::days>(time);
   const chrono::year_month_day date(midnight);
   const chrono::hh_mm_ss clock(chrono::floor<chrono::milliseconds>(time - midnight));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -10,6 +11,8 @@ namespace jxhist {
 
 inline constexpr std::int64_t kTicksPerMillisecond = 10'000;
 inline constexpr std::int64_t kTicksPerSecond = 10'000'000;
+
+using FileTimeTicks = std::chrono::duration<std::int64_t, std::ratio<1, kTicksPerSecond>>;
 
 // The file time of 1970-01-01.
 inline constexpr std::uint64_t kUnixEpochFileTime = 116'444'736'000'000'000;

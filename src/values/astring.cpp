@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/ascii.h"
 #include "values/jxdynam/allocator.h"
 
 namespace jxhist {
 namespace {
 
-// The process's locale has no say, so names match in the same way on every machine.
-int FoldCase(char character) {
-  const int code = static_cast<unsigned char>(character);
-  return code >= 'A' && code <= 'Z' ? code - 'A' + 'a' : code;
-}
-
-bool SameIgnoringCase(char a, char b) { return FoldCase(a) == FoldCase(b); }
+bool SameIgnoringCase(char a, char b) { return LowerAscii(a) == LowerAscii(b); }
 
 void CheckFits(std::size_t held, std::size_t added) {
   if (added > AString::max_size() - held) throw std::length_error("string too long");
@@ -79,7 +74,7 @@ int compareNoCase(const AString& a, const AString& b) {
   const std::string_view right = b;
   const auto [in_left, in_right] = std::ranges::mismatch(left, right, SameIgnoringCase);
   if (in_left == left.end()) return in_right == right.end() ? 0 : -1;
-  return in_right == right.end() ? 1 : FoldCase(*in_left) - FoldCase(*in_right);
+  return in_right == right.end() ? 1 : LowerAscii(*in_left) - LowerAscii(*in_right);
 }
 
 }  // namespace jxhist

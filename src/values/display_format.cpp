@@ -79,6 +79,10 @@ std::string Fixed(double value, std::uint32_t decimals) {
   return Decimal(value, std::chars_format::fixed, decimals);
 }
 
+std::string Scientific(double value, std::uint32_t decimals) {
+  return Decimal(value, std::chars_format::scientific, decimals);
+}
+
 std::string Padded(double value, std::size_t width) {
   return Pad(Fixed(value, 0), width, std::isfinite(value) ? '0' : ' ');
 }
@@ -150,8 +154,7 @@ Text Date(double date, std::string_view picture) {
 Text Render(double value, std::uint32_t code) {
   if (code == kDisplayGeneral || code >= kFormatCount) return General(value);
   if (code < kFirstScientific) return Fixed(value, code - kFirstFixed);
-  if (code < kFirstPadded)
-    return Decimal(value, std::chars_format::scientific, code - kFirstScientific);
+  if (code < kFirstPadded) return Scientific(value, code - kFirstScientific);
   if (code < kFirstScaled) return Padded(value, code - kFirstPadded + 2);
   if (code < kFirstElapsed) return Scaled(value, code - kFirstScaled);
   if (code < kFirstDate) return Elapsed(value, kElapsedPictures[code - kFirstElapsed]);

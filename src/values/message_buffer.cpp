@@ -9,21 +9,18 @@
 namespace jxhist {
 namespace {
 
+using vq::rpx::mem::OrThrow;
+
 // A buffer that has to grow takes a tenth more than it needs, and at least 128 bytes more.
 constexpr std::size_t kMarginDivisor = 10;
 constexpr std::size_t kMinimumMargin = 128;
 
-void* Checked(void* block) {
-  if (block == nullptr) throw vq::rpx::mem::BadAllocation();
-  return block;
-}
-
 }  // namespace
 
-void* MessageBuffer::Alloc(std::size_t size) { return Checked(CoGetMalloc().Alloc(size)); }
+void* MessageBuffer::Alloc(std::size_t size) { return OrThrow(CoGetMalloc().Alloc(size)); }
 
 void* MessageBuffer::Realloc(void* block, std::size_t size) {
-  return Checked(CoGetMalloc().Realloc(block, size));
+  return OrThrow(CoGetMalloc().Realloc(block, size));
 }
 
 void MessageBuffer::Free(void* block) { CoGetMalloc().Free(block); }

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "values/byte_writer.h"
 #include "values/text.h"
@@ -60,31 +62,49 @@ Header ReadHeader(ByteReader& reader) {
   return {};
 }
 
+std::size_t HeaderSize(std::size_t length) { return ShortestForm(length).size; }
+
+std::size_t BlockSize(std::size_t length, bool wide) {
+  return HeaderSize(length) + length + CharacterSize(wide);
+}
+
+// Nothing if a character has no narrow form.
+std::optional<std::string> NarrowCopy(std::u16string_view text) {
+  if (std::ranges::any_of(text, [](char16_t c) { return c > kLastNarrowCharacter; })) {
+    return std::nullopt;
+  }
+  std::string narrow(text.size(), '\0');
+  std::ranges::transform(text, narrow.begin(), [](char16_t c) { return static_cast<char>(c); });
+  return narrow;
+}
+
+std::u16string WidenCopy(std::string_view text) {
+  std::u16string wide(text.size(), u'\0');
+  std::ranges::transform(text, wide.begin(), [](char c) { return static_cast<unsigned char>(c); });
+  return wide;
+}
+
 }  // namespace
 
 PackedString::PackedString(std::string_view text) {
-  text = UpToTerminator(text);
-  if (Admit(text.size())) characters_ = text;
+  Build(std::string(UpToTerminator(text)), /*wide=*/false);
 }
 
 PackedString::PackedString(std::u16string_view text) {
   text = UpToTerminator(text);
-  const bool wide = std::ranges::any_of(text, [](char16_t c) { return c > kLastNarrowCharacter; });
-  const std::size_t length = text.size() * CharacterSize(wide);
-  if (!Admit(length)) return;
-  wide_ = wide;
-  characters_.resize(length);
-  if (wide) {
-    std::memcpy(characters_.data(), text.data(), length);
+  if (auto narrow = NarrowCopy(text)) {
+    Build(*std::move(narrow), /*wide=*/false);
   } else {
-    std::ranges::transform(text, characters_.begin(),
-                           [](char16_t c) { return static_cast<char>(c); });
+    Build({reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t)},
+          /*wide=*/true);
   }
 }
 
-bool PackedString::Admit(std::size_t length) {
-  too_long_ = length > kMaxLength;
-  return !too_long_;
+void PackedString::Build(std::string characters, bool wide) {
+  too_long_ = characters.size() > kMaxLength;
+  if (too_long_) return;
+  characters_ = std::move(characters);
+  wide_ = wide;
 }
 
 PackedString PackedString::Read(ByteReader& reader) {
@@ -94,24 +114,18 @@ PackedString PackedString::Read(ByteReader& reader) {
 
   PackedString result;
   if (reader.ok() && !characters.empty()) {
-    result.characters_.assign(reinterpret_cast<const char*>(characters.data()), characters.size());
-    result.wide_ = header.wide;
+    result.Build({reinterpret_cast<const char*>(characters.data()), characters.size()},
+                 header.wide);
   }
   return result;
 }
 
-std::size_t PackedString::Size() const {
-  return Length() == 0 ? 0 : ShortestForm(Length()).size + Length() + CharacterSize(wide_);
-}
+std::size_t PackedString::Size() const { return Length() == 0 ? 0 : BlockSize(Length(), wide_); }
 
 std::u16string PackedString::ToWide() const {
-  std::u16string text(Length() / CharacterSize(wide_), u'\0');
-  if (wide_) {
-    std::memcpy(text.data(), characters_.data(), Length());
-  } else {
-    std::ranges::transform(characters_, text.begin(),
-                           [](char c) { return static_cast<unsigned char>(c); });
-  }
+  if (!wide_) return WidenCopy(UpToTerminator<char>(characters_));
+  std::u16string text(Length() / sizeof(char16_t), u'\0');
+  std::memcpy(text.data(), characters_.data(), Length());
   text.resize(UpToTerminator<char16_t>(text).size());
   return text;
 }

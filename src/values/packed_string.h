@@ -42,8 +42,8 @@ class PackedString {
   void AppendTo(MessageBuffer& buffer) const;
 
  private:
-  // Says whether `length` bytes of characters fit a block, and remembers if not.
-  bool Admit(std::size_t length);
+  // Takes the bytes of the characters, unless they are too many for a block.
+  void Build(std::string characters, bool wide);
 
   std::string characters_;  // As they lie in the block.
   bool wide_ = false;

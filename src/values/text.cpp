@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cwctype>
 
+#include "platform/ascii.h"
+
 namespace jxhist {
 namespace {
 
@@ -87,7 +89,7 @@ void AppendCodePoint(std::u16string& text, char32_t code) {
 
 char16_t ToLower(char16_t unit) {
   if (unit < kFirstNonAscii) {
-    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit - u'A' + u'a') : unit;
+    return static_cast<char16_t>(LowerAscii(static_cast<unsigned char>(unit)));
   }
   // Never freed, since other threads may still compare names while the process exits.
   static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);

@@ -48,6 +48,7 @@ TEST(DatePicture, ShowsEveryField) {
       {"M MM MMM MMMM", "3 03 Mar March"},
       {"y yy yyyy", "5 05 2005"},
       {"h hh H HH m mm s ss t tt", "3 03 15 15 6 06 7 07 PM PM"},
+      {"%d '%n%#S'", "%4 %n%#S"},
       {"[ddddd yyy HHH gg]", "[   ]"},
       {"d 'de' MMMM''年 'days", "4 de March年 days"},
   };

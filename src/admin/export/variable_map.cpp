@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "admin/export/number_text.h"
+#include "platform/ascii.h"
 #include "values/exception.h"
 
 namespace jxhist {
@@ -34,8 +35,7 @@ std::int32_t LeadingNumber(const std::string& text, const char* where) {
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view start) {
-  const auto lower = [](char c) { return std::tolower(c, std::locale::classic()); };
-  return std::ranges::equal(text.substr(0, start.size()), start, {}, lower, lower);
+  return EqualAsciiNoCase(text.substr(0, start.size()), start);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ class PageMaster final : public MasterBase {
 
   // Makes this client the trace's writer and sends the logger's attributes, as far as the server
   // does not know both already.
-  HRESULT NewLogger() { return seat_.NewLogger(); }
+  HRESULT NewLogger();
   HRESULT RequestWritePermissions() { return seat_.RequestWritePermissions(); }
   // E_FAIL for a mask with kName.
   HRESULT SetInfo(const TraceInfo& info) { return seat_.SetInfo(info); }

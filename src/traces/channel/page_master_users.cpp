@@ -2,6 +2,7 @@
 
 #include "traces/channel/page_master.h"
 #include "values/boundary.h"
+#include "values/debug_trace.h"
 
 namespace jxhist {
 
@@ -43,7 +44,7 @@ bool PageMaster::StartReaders() {
 }
 
 bool PageMaster::StartLogger(TraceWriter& logger) {
-  if (Failed(seat_.NewLogger()) || !logger.SetMaster(this)) return false;
+  if (Failed(NewLogger()) || !logger.SetMaster(this)) return false;
   seat_.MarkStarted(logger);
   return true;
 }
@@ -96,10 +97,15 @@ void PageMaster::RemoveTraceUser(MasterUser& user) {
 
 void PageMaster::ReleaseForLogger(TraceWriter& logger) {
   IgnoreExceptions([&] {
-    if (Succeeded(seat_.NewLogger())) logger.FlushAll();
+    if (Succeeded(NewLogger())) logger.FlushAll();
   });
   ClearFlushRequest();
   seat_.Vacate();
+}
+
+HRESULT PageMaster::NewLogger() {
+  DebugTrace("PageMaster::NewLogger()\n");
+  return seat_.NewLogger();
 }
 
 }  // namespace jxhist

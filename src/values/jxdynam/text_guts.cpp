@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string>
 
+#include "platform/ascii.h"
 #include "values/jxdynam/guts_support.h"
 
 namespace jxhist {
@@ -15,7 +16,7 @@ std::string FirstWord(const std::basic_string<Char>& text) {
   std::string word;
   auto at = std::ranges::find_if(text, [](Char c) { return c != ' ' && c != '\t'; });
   for (; at != text.end() && *at > ' ' && *at <= '~'; ++at) {
-    word += static_cast<char>(*at >= 'A' && *at <= 'Z' ? *at - 'A' + 'a' : *at);
+    word += static_cast<char>(LowerAscii(static_cast<unsigned char>(*at)));
   }
   return word;
 }

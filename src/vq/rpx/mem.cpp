@@ -3,14 +3,11 @@
 #include "platform/vqrpxmem.h"
 
 namespace vq::rpx::mem {
-namespace {
 
 void* OrThrow(void* block) {
   if (block == nullptr) throw BadAllocation();
   return block;
 }
-
-}  // namespace
 
 void* MallocNoThrow(std::size_t size) noexcept { return jxhist::vq_rpx_mem_malloc(size); }
 

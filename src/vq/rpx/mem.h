@@ -10,6 +10,9 @@ class BadAllocation : public std::bad_alloc {
   const char* what() const noexcept override { return "bad allocation"; }
 };
 
+// Returns what an allocator gave, or throws BadAllocation if that is null.
+void* OrThrow(void* block);
+
 // When there is no memory the NoThrow forms return null and the others throw BadAllocation. A block
 // that could not be resized stays valid.
 void* MallocNoThrow(std::size_t size) noexcept;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "VQComponents/vqcom/vqcore/debug.h"
+#include "platform/ascii.h"
 
 namespace jxhist {
 namespace {
@@ -34,8 +35,6 @@ ByteSpan FindPrefixEntryIf(ByteSpan descriptor, Predicate matches) {
   }
   return {};
 }
-
-constexpr int LowerAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
 bool HasName(ByteSpan image, std::string_view name) {
   const ByteSpan entry = FlexFindPrefixEntry(FlexDescriptorOf(image), FlexPrefixKind::kName);
