@@ -1,0 +1,45 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "harness/test_server.h"
+
+namespace jxhist::test {
+
+// keldrind as a child process on a free loopback port. It never outlives this object, nor this
+// process, however that ends. One thread uses it at a time.
+class ServerProcess {
+ public:
+  // Returns when the server is listening, and throws if it does not come up.
+  explicit ServerProcess(std::filesystem::path data_dir);
+  ~ServerProcess();
+
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  std::uint16_t port() const { return port_; }
+  std::u16string computer() const { return LoopbackComputer(port_); }
+
+  void Signal(int signal) const;
+  // Sends the running server `signal`, waits for its end and returns the wait status.
+  int Stop(int signal);
+  // Serves the same data on the same port again.
+  void Start();
+
+ private:
+  bool TryStart();
+
+  const std::filesystem::path data_dir_;
+  std::uint16_t port_ = 0;
+  // Zero while the server is stopped.
+  pid_t pid_ = 0;
+  // The system kills the child when the thread that forked it ends, so it has one of its own.
+  std::thread parent_;
+};
+
+}  // namespace jxhist::test

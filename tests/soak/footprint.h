@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+#include <string_view>
+
+namespace jxhist::soak {
+
+// What this process holds.
+struct Footprint {
+  static Footprint Measure();
+
+  std::size_t heap_bytes = 0;
+  std::size_t threads = 0;
+  std::size_t descriptors = 0;
+};
+
+std::ostream& operator<<(std::ostream& out, const Footprint& footprint);
+
+// Prints what the process holds. A breach unless that soon is no more than `baseline`.
+void ExpectNoGrowth(std::string_view when, const Footprint& baseline);
+
+}  // namespace jxhist::soak

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/critical_section.h"
+#include "soak/report.h"
+
+namespace jxhist::soak {
+
+inline constexpr std::uint64_t kFirstTime = 133'000'000'000'000'000;
+
+// All that was offered under one name, to one logger after another and at rising times. A derived
+// class judges what is read back. Any thread may call it.
+//
+// An `Item` has a `time`, says with IsStored whether it is to be read back, and can be printed.
+template <typename Item>
+class Journal {
+ public:
+  explicit Journal(std::u16string name) : name_(std::move(name)) {}
+
+  const char16_t* name() const { return name_.c_str(); }
+  std::string label() const { return std::filesystem::path(name_).string(); }
+
+  // Comes before the call, because a reader may see the item before that returns.
+  void Offer(Item item) {
+    const ScopedLock lock(lock_);
+    entries_.push_back({std::move(item), abandoned_.size() - 1});
+  }
+
+  void RefuseLast() {
+    const ScopedLock lock(lock_);
+    entries_.back().refused = true;
+  }
+
+  void EndLogger(bool abandoned) {
+    const ScopedLock lock(lock_);
+    abandoned_.back() = abandoned;
+    abandoned_.push_back(false);
+  }
+
+  // The time of the offer that many before the last, or 0.
+  std::uint64_t TimeBack(std::size_t offers) const {
+    const ScopedLock lock(lock_);
+    return offers < entries_.size() ? entries_[entries_.size() - 1 - offers].item.time : 0;
+  }
+
+ protected:
+  struct Entry {
+    bool IsDue() const { return !refused && item.IsStored(); }
+
+    Item item;
+    std::size_t logger = 0;
+    bool refused = false;
+    bool was_read = false;
+  };
+  using Position = typename std::deque<Entry>::iterator;
+
+  // The offer at exactly this time, or the end.
+  Position At(std::uint64_t time) REQUIRES(lock_) {
+    const auto entry = std::ranges::lower_bound(entries_, time, {},
+                                                [](const Entry& one) { return one.item.time; });
+    return entry != entries_.end() && entry->item.time == time ? entry : entries_.end();
+  }
+
+  // A reader got nothing from `first` up to `found`. Only the last items of an abandoned logger may
+  // be missing, and none that a reader has seen.
+  void ExpectExcused(Position first, Position found) REQUIRES(lock_) {
+    for (; first != found; ++first) {
+      const bool is_tail = found == entries_.end() || found->logger != first->logger;
+      if (!first->IsDue() || (abandoned_[first->logger] && is_tail && !first->was_read)) continue;
+      Breach(label(), " lacks ", first->item, " of logger ", first->logger,
+             first->was_read ? ", which was read before" : "");
+      return;
+    }
+  }
+
+  mutable CriticalSection lock_;
+  std::deque<Entry> entries_ GUARDED_BY(lock_);
+
+ private:
+  const std::u16string name_;
+  // For each logger, the current one included.
+  std::vector<bool> abandoned_ GUARDED_BY(lock_) = {false};
+};
+
+}  // namespace jxhist::soak

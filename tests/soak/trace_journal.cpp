@@ -1,0 +1,95 @@
+#include "soak/trace_journal.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "soak/report.h"
+
+namespace jxhist::soak {
+namespace {
+
+// Half a step, and a little for rounding.
+constexpr double kQuantumTolerance = 0.5001;
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const Point& point) {
+  if (double number = 0; point.value.GetDouble(&number)) {
+    out << number;
+  } else {
+    out << "<tag 0x" << std::hex << point.value.type_word() << std::dec << '>';
+  }
+  return out << '@' << point.time << 'q' << point.quality;
+}
+
+void TraceJournal::AuditExcerpt(std::span<const Point> points) {
+  const ScopedLock lock(lock_);
+  // It may begin with repeats of a value that lies before it.
+  while (!points.empty() && Original(points.front()) == entries_.end() &&
+         (!points.front().IsStored() || MayRepeatAt(points.front().time))) {
+    points = points.subspan(1);
+  }
+  if (points.empty()) return;
+  auto next = At(points.front().time);
+  Follow(points, next);
+}
+
+void TraceJournal::AuditWhole(std::span<const Point> points) {
+  const ScopedLock lock(lock_);
+  auto next = entries_.begin();
+  const std::size_t stored = Follow(points, next);
+  ExpectExcused(next, entries_.end());
+  const std::size_t due = std::ranges::count_if(entries_, &Entry::IsDue);
+  Count(Tally::kValuesAccepted, due);
+  Count(Tally::kValuesRefused, std::ranges::count_if(entries_, &Entry::refused));
+  Count(Tally::kValuesStored, stored);
+  Count(Tally::kValuesMissing, due - stored);
+}
+
+TraceJournal::Position TraceJournal::Original(const Point& point) {
+  const auto entry = At(point.time);
+  return entry != entries_.end() && entry->IsDue() && Shows(point, *entry) ? entry : entries_.end();
+}
+
+bool TraceJournal::Shows(const Point& point, const Entry& entry) const {
+  const VarData& logged = entry.item.value;
+  if (point.quality != entry.item.quality) return false;
+  if (point.value.tag() == VarTag::kEmpty) return logged.guts() != nullptr;
+  if (point.value.tag() == VarTag::kNumber && logged.tag() == VarTag::kNumber) {
+    return std::abs(point.value.ToDouble() - logged.ToDouble()) <=
+           traits_.quantum * kQuantumTolerance;
+  }
+  return point.value.Compare(logged) == 0;
+}
+
+// A value is stated again at a current time, at an end of data, or just before a number to which
+// readers are not to interpolate.
+bool TraceJournal::MayRepeatAt(std::uint64_t time) {
+  const auto entry = At(time);
+  if (entry == entries_.end()) return traits_.has_clock && At(time - kTick) != entries_.end();
+  if (entry->refused) return false;
+  if (!entry->item.IsStored()) return traits_.stepped || traits_.has_clock;
+  return entry->item.value.tag() == VarTag::kNumber && traits_.has_clock && !traits_.stepped;
+}
+
+std::size_t TraceJournal::Follow(std::span<const Point> points, Position& next) {
+  std::size_t originals = 0;
+  for (const Point& point : points) {
+    if (!point.IsStored()) continue;
+    if (const auto entry = Original(point); entry == entries_.end()) {
+      const bool repeats = originals > 0 && point.time > next[-1].item.time &&
+                           Shows(point, next[-1]) && MayRepeatAt(point.time);
+      if (!repeats) Breach(label(), " holds ", point, ", which was not accepted");
+    } else if (entry < next) {
+      Breach(label(), " holds ", point, " twice or out of order");
+    } else {
+      ExpectExcused(next, entry);
+      entry->was_read = true;
+      next = entry + 1;
+      ++originals;
+    }
+  }
+  return originals;
+}
+
+}  // namespace jxhist::soak
