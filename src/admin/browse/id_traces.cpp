@@ -7,7 +7,7 @@
 
 #include "admin/browse/id_trace_record.h"
 #include "admin/export/prepare_export.h"
-#include "admin/export/trace_reader.h"
+#include "admin/export/session_trace.h"
 #include "values/exception.h"
 #include "values/local_date_time.h"
 #include "values/text.h"
@@ -22,7 +22,7 @@ constexpr std::uint32_t kSecondDecimals = 3;
 
 IDTraceMap CollectIds(Editor& editor, const std::u16string& name) {
   const auto database = OpenHistorical(editor, kPlace);
-  TraceReader trace(*database, name, editor.progress());
+  SessionTrace trace(*database, name, editor.progress());
   const HRESULT result = trace.Query({});
   if (result == E_ABORT) {
     // A cancel that has ended the wait is spent. Any other is left for an operation that heeds it.
@@ -31,7 +31,7 @@ IDTraceMap CollectIds(Editor& editor, const std::u16string& name) {
   if (Failed(result)) throw Exception(kPlace, result);
 
   IDTraceMap ids;
-  for (TraceReader::Point point; trace.Next(point);) ReadIDTraces(point.value, point.time, ids);
+  for (SessionTrace::Point point; trace.Next(point);) ReadIDTraces(point.value, point.time, ids);
   return ids;
 }
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "admin/editor/tables.h"
-#include "admin/export/trace_reader.h"
+#include "admin/export/session_trace.h"
 #include "values/time_conversion.h"
 
 namespace jxhist {

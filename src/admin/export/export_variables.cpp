@@ -97,7 +97,7 @@ double EstimateRows(Editor& editor, const TemplateRequest& request, IZeltoODBCHi
   if (request.options.mode != Interpolation::kRaw) {
     return CountGridSteps(range, request.options.interval);
   }
-  TraceReader first(database, request.traces.front(), editor.progress());
+  SessionTrace first(database, request.traces.front(), editor.progress());
   return first.accepted() ? first.CountPoints(range.ToQueryRange()) : 1;
 }
 

@@ -50,7 +50,7 @@ QuorinChannelWriter::QuorinChannelWriter(std::string_view destination, std::int6
   }
 }
 
-bool QuorinChannelWriter::Write(const TraceReader::Point& point) {
+bool QuorinChannelWriter::Write(const SessionTrace::Point& point) {
   if (channel_.point_count == 0 && !FixType(point.value.tag())) return false;
   if (!WriteReal(TimeValue(point.time)) || !WriteValue(point)) {
     throw Exception("KeldrinEdit::WriteSingleTrace(): Unable to write data file.", E_FAIL);
@@ -74,7 +74,7 @@ bool QuorinChannelWriter::FixType(VarTag tag) {
   return true;
 }
 
-bool QuorinChannelWriter::WriteValue(const TraceReader::Point& point) {
+bool QuorinChannelWriter::WriteValue(const SessionTrace::Point& point) {
   if (!point.HasValue()) {
     return log_file_ ? log_file_->WriteByte(kQuorinNoBool) : WriteReal(kQuorinNoReal);
   }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "admin/export/trace_reader.h"
+#include "admin/export/session_trace.h"
 #include "values/output_file.h"
 
 namespace jxhist {
@@ -36,14 +36,14 @@ class QuorinChannelWriter {
 
   // The first number or truth value gives the channel its type, to which later values are
   // converted. False for a point before it, which is left out.
-  bool Write(const TraceReader::Point& point);
+  bool Write(const SessionTrace::Point& point);
   void Close();
 
   const QuorinChannel& channel() const { return channel_; }
 
  private:
   bool FixType(VarTag tag);
-  bool WriteValue(const TraceReader::Point& point);
+  bool WriteValue(const SessionTrace::Point& point);
   bool WriteReal(double number);
 
   QuorinChannel channel_;

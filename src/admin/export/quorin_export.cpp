@@ -47,11 +47,11 @@ class QuorinExport {
   }
 
   HRESULT WriteSingleTrace(std::int64_t index, QuorinChannelWriter& writer) {
-    TraceReader reader(*target_.database, request_.traces[index], progress_);
+    SessionTrace reader(*target_.database, request_.traces[index], progress_);
     if (const HRESULT result = reader.Query(range_); Failed(result)) return result;
     const std::int64_t estimate = reader.CountPoints(range_);
 
-    for (TraceReader::Point point; reader.Next(point);) {
+    for (SessionTrace::Point point; reader.Next(point);) {
       if (!writer.Write(point)) continue;
       const std::int64_t written = writer.channel().point_count;
       if (written % kPointsPerReport == 0) ReportPoints(index, written, estimate);

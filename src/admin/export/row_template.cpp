@@ -61,7 +61,7 @@ std::string_view RowTemplate::Expand(const Row& row) {
 }
 
 std::string RowTemplate::TextOf(const Row& row, Variable variable, std::uint32_t index) {
-  const TraceReader::Point& point = row.points[index];
+  const SessionTrace::Point& point = row.points[index];
   if (variable < Variable::kDate && !point.HasValue()) return {};
   switch (variable) {
     case Variable::kValue:

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "admin/export/trace_reader.h"
+#include "admin/export/session_trace.h"
 #include "admin/export/variable_map.h"
 #include "values/local_date_time.h"
 
@@ -20,7 +20,7 @@ struct Row {
   std::uint64_t number = 0;
   std::uint64_t time = 0;
   // One for each trace, without a value where the trace gave none.
-  std::vector<TraceReader::Point> points;
+  std::vector<SessionTrace::Point> points;
 };
 
 // Turns rows into text. The template sees the export's variables, and also value, quality and

@@ -13,22 +13,23 @@ namespace {
 constexpr std::uint64_t kRowsPerReport = 100;
 
 // A trace that cannot be read has a reader without points. None at all if a cancel ended a wait.
-std::vector<TraceReader> QueryTraces(IZeltoODBCHistorical& database, const TemplateRequest& request,
-                                     const QueryRange& range, const ProgressReporter& progress) {
-  std::vector<TraceReader> readers;
+std::vector<SessionTrace> QueryTraces(IZeltoODBCHistorical& database,
+                                      const TemplateRequest& request, const QueryRange& range,
+                                      const ProgressReporter& progress) {
+  std::vector<SessionTrace> readers;
   readers.reserve(request.traces.size());
   for (const std::u16string& name : request.traces) readers.emplace_back(database, name, progress);
-  for (TraceReader& reader : readers) {
+  for (SessionTrace& reader : readers) {
     if (reader.Query(range, request.options) == E_ABORT && progress.cancelled()) return {};
   }
   return readers;
 }
 
 // The row takes the time of the last trace that gives a point. False once none does.
-bool ReadRow(std::vector<TraceReader>& readers, Row& row) {
+bool ReadRow(std::vector<SessionTrace>& readers, Row& row) {
   bool any = false;
   for (std::size_t index = 0; index < readers.size(); ++index) {
-    TraceReader::Point& point = row.points[index];
+    SessionTrace::Point& point = row.points[index];
     if (readers[index].Next(point)) {
       row.time = point.time;
       any = true;
@@ -41,11 +42,11 @@ bool ReadRow(std::vector<TraceReader>& readers, Row& row) {
 
 void writeRows(const TemplateRequest& request, const PreparedExport& target, const ExportPlan& plan,
                ProgressReporter& progress) {
-  std::vector<TraceReader> readers =
+  std::vector<SessionTrace> readers =
       QueryTraces(*target.database, request, plan.range.ToQueryRange(), progress);
   RowTemplate row_template(request.row_template, plan.variables,
                            static_cast<std::uint32_t>(readers.size()));
-  Row row{.points = std::vector<TraceReader::Point>(readers.size())};
+  Row row{.points = std::vector<SessionTrace::Point>(readers.size())};
   while (ReadRow(readers, row)) {
     WriteOrThrow(*target.file, row_template.Expand(row));
     if (++row.number % kRowsPerReport == 0) {

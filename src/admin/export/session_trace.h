@@ -22,7 +22,7 @@ struct QueryRange {
 // A trace keeps trying to open for as long as it lives. Here the wait for it ends with the server's
 // refusal, with a cancel, which gives E_ABORT, or with a lost connection. As an operation can skip
 // a trace but cannot do without the server, ZELTO_E_DISCONNECTED is thrown as an Exception.
-class TraceReader {
+class SessionTrace {
  public:
   struct Point {
     // False for a break, and for a grid point at which the trace has no value.
@@ -37,10 +37,10 @@ class TraceReader {
   };
 
   // Returns at once, so that many traces can open side by side. `progress` is asked about a cancel.
-  TraceReader(IZeltoODBCHistorical& database, const std::u16string& name,
-              const ProgressReporter& progress);
-  TraceReader(TraceReader&&) noexcept;
-  ~TraceReader();
+  SessionTrace(IZeltoODBCHistorical& database, const std::u16string& name,
+               const ProgressReporter& progress);
+  SessionTrace(SessionTrace&&) noexcept;
+  ~SessionTrace();
 
   // Whether the name is a well-formed one, for which a trace is being opened.
   bool accepted() const { return static_cast<bool>(trace_); }

@@ -1,4 +1,4 @@
-#include "admin/export/trace_reader.h"
+#include "admin/export/session_trace.h"
 
 #include <atomic>
 
@@ -19,7 +19,7 @@ constexpr std::uint64_t kPollsBeforeCancel = 10;
 }  // namespace
 
 // Keeps the latest reason for which the trace did not open.
-class TraceReader::Receiver final : public Implements<IZeltoTraceReceiver> {
+class SessionTrace::Receiver final : public Implements<IZeltoTraceReceiver> {
  public:
   HRESULT failure() const { return failure_; }
   void Fail(HRESULT result) { failure_ = result; }
@@ -40,8 +40,8 @@ class TraceReader::Receiver final : public Implements<IZeltoTraceReceiver> {
   std::atomic<HRESULT> failure_ = S_OK;
 };
 
-TraceReader::TraceReader(IZeltoODBCHistorical& database, const std::u16string& name,
-                         const ProgressReporter& progress)
+SessionTrace::SessionTrace(IZeltoODBCHistorical& database, const std::u16string& name,
+                           const ProgressReporter& progress)
     : progress_(progress), receiver_(MakeCom<Receiver>()) {
   ComPtr<IZeltoTrace> trace;
   const HRESULT result = database.OpenTrace(name.c_str(), receiver_.get(), trace.Put());
@@ -49,26 +49,26 @@ TraceReader::TraceReader(IZeltoODBCHistorical& database, const std::u16string& n
   if (!trace_) receiver_->Fail(Failed(result) ? result : E_NOINTERFACE);
 }
 
-TraceReader::TraceReader(TraceReader&&) noexcept = default;
+SessionTrace::SessionTrace(SessionTrace&&) noexcept = default;
 
-TraceReader::~TraceReader() = default;
+SessionTrace::~SessionTrace() = default;
 
-HRESULT TraceReader::Query(const QueryRange& range, const QueryOptions& options) {
+HRESULT SessionTrace::Query(const QueryRange& range, const QueryOptions& options) {
   return WhenOpen([&](std::uint32_t timeout_ms) {
     return trace_->CreateQueryEx(&range.start, &range.end, timeout_ms, &options, query_.Put());
   });
 }
 
-bool TraceReader::Next(Point& point) {
+bool SessionTrace::Next(Point& point) {
   if (!query_) return false;
   const HRESULT result = query_->Next(&point.value, &point.time, &point.quality, &point.flag);
   if (Succeeded(result)) return true;
   query_.Reset();
-  if (result != ZELTO_E_NO_MORE_DATA) throw Exception("TraceReader::Next", result);
+  if (result != ZELTO_E_NO_MORE_DATA) throw Exception("SessionTrace::Next", result);
   return false;
 }
 
-std::uint32_t TraceReader::CountPoints(const QueryRange& range) {
+std::uint32_t SessionTrace::CountPoints(const QueryRange& range) {
   std::uint32_t count = 0;
   const HRESULT result = WhenOpen([&](std::uint32_t timeout_ms) {
     return trace_->GetPointCount(range.start, range.end, timeout_ms, &count);
@@ -76,7 +76,7 @@ std::uint32_t TraceReader::CountPoints(const QueryRange& range) {
   return Succeeded(result) ? count : 0;
 }
 
-HRESULT TraceReader::WhenOpen(const std::function<HRESULT(std::uint32_t)>& call) {
+HRESULT SessionTrace::WhenOpen(const std::function<HRESULT(std::uint32_t)>& call) {
   HRESULT result = trace_ ? call(0) : receiver_->failure();
   // The thread that opens traces would wait for itself.
   const bool can_wait = !LibraryRef().masters().IsOnConnectThread();
@@ -85,10 +85,10 @@ HRESULT TraceReader::WhenOpen(const std::function<HRESULT(std::uint32_t)>& call)
       result = receiver_->failure();
       break;
     }
-    if (!can_wait) throw Exception("TraceReader::WhenOpen", result);
+    if (!can_wait) throw Exception("SessionTrace::WhenOpen", result);
     result = polls >= kPollsBeforeCancel && progress_.cancelled() ? E_ABORT : call(kPollMs);
   }
-  if (result == ZELTO_E_DISCONNECTED) throw Exception("TraceReader::WhenOpen", result);
+  if (result == ZELTO_E_DISCONNECTED) throw Exception("SessionTrace::WhenOpen", result);
   return result;
 }
 
