@@ -154,10 +154,17 @@ TEST_F(OutageTest, UsersComeAndGoWhileConnectionsAreCut) {
   };
   {
     const std::jthread threads[] = {std::jthread(churn), std::jthread(churn), std::jthread(churn)};
-    proxy_.CutAfter(Match(RequestCode::kOpenTraces).Nth(3).Times(5));
-    proxy_.CutBefore(Match(RequestCode::kOpenDataBase).Nth(2).Times(5));
-    proxy_.CutAfter(Match(RequestCode::kOpenDataBase).Nth(9).Times(5));
-    EXPECT_TRUE(WaitUntil([&] { return proxy_.CutCount() == 15; }));
+    const auto cut_five_times = [&](auto rule, RequestCode code) {
+      const std::size_t goal = proxy_.CutCount() + 5;
+      (proxy_.*rule)(Match(code).Always());
+      // Users that overlap keep their database open, until a cut makes them open it again.
+      proxy_.CutAll();
+      EXPECT_TRUE(WaitUntil([&] { return proxy_.CutCount() >= goal; }));
+      proxy_.ClearRules();
+    };
+    cut_five_times(&Proxy::CutAfter, RequestCode::kOpenTraces);
+    cut_five_times(&Proxy::CutBefore, RequestCode::kOpenDataBase);
+    cut_five_times(&Proxy::CutAfter, RequestCode::kOpenDataBase);
   }
   EXPECT_TRUE(Connect(Name(u"flow"), {.is_logger = true})->WaitUntilStarted());
 }

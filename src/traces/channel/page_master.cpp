@@ -52,7 +52,7 @@ void PageMaster::Flush() {
       link().connection() != kNoConnection) {
     reopen_pending_ = true;
   }
-  if (const UserRef<TraceWriter> logger = seat_.StartedLogger()) {
+  if (const UserRef<WritingUser> logger = seat_.StartedLogger()) {
     logger->DrainQueue();
     logger->FlushPage();
   }

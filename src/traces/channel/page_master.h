@@ -47,7 +47,7 @@ class PageMaster final : public MasterBase {
   void RequestFlush();
   void ClearFlushRequest() { flush_requested_ = false; }
 
-  // MasterBase. A logger is a TraceWriter, and any other user a TraceReader.
+  // MasterBase. A logger is a WritingUser, and any other user a ReadingUser.
 
   bool AttachUser(MasterUser& user, bool is_logger, const TraceInfo& info) override;
   void SetTraceHandle(std::uint32_t handle, ConnectionId connection) override;
@@ -70,17 +70,17 @@ class PageMaster final : public MasterBase {
   ~PageMaster() override = default;
   void OnFinalRelease() override { channel_.ReleaseTrace(); }
 
-  bool AttachReader(TraceReader& reader);
-  bool AttachLogger(TraceWriter& logger, const TraceInfo& info);
-  bool StartLogger(TraceWriter& logger);
+  bool AttachReader(ReadingUser& reader);
+  bool AttachLogger(WritingUser& logger, const TraceInfo& info);
+  bool StartLogger(WritingUser& logger);
   void Replay(const MasterUser& newcomer, auto tell);
-  void TellLogger(TraceWriter& logger, const ConnectStatus& status);
+  void TellLogger(WritingUser& logger, const ConnectStatus& status);
   void RemoveTraceUser(MasterUser& user);
-  void ReleaseForLogger(TraceWriter& logger);
+  void ReleaseForLogger(WritingUser& logger);
 
   TraceChannel channel_;
   TracePages pages_;
-  UserSet<TraceReader> readers_;
+  UserSet<ReadingUser> readers_;
   ReadQueue reads_;
   WriterSeat seat_{channel_};
   StatusHistory history_{kTraceIsOpen};

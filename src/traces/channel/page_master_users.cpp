@@ -12,20 +12,20 @@ void PageMaster::Replay(const MasterUser& newcomer, auto tell) {
 }
 
 bool PageMaster::AttachUser(MasterUser& user, bool is_logger, const TraceInfo& info) {
-  return is_logger ? AttachLogger(static_cast<TraceWriter&>(user), info)
-                   : AttachReader(static_cast<TraceReader&>(user));
+  return is_logger ? AttachLogger(static_cast<WritingUser&>(user), info)
+                   : AttachReader(static_cast<ReadingUser&>(user));
 }
 
 // A late user gets its master before it hears that the trace is open, so that it can use it from
 // that callback.
-bool PageMaster::AttachReader(TraceReader& reader) {
+bool PageMaster::AttachReader(ReadingUser& reader) {
   if (!readers_.Insert(reader)) return false;
   if (ready_) reader.SetMaster(this);
   Replay(reader, [&](const ConnectStatus& status) { status.TellTo(reader); });
   return true;
 }
 
-bool PageMaster::AttachLogger(TraceWriter& logger, const TraceInfo& info) {
+bool PageMaster::AttachLogger(WritingUser& logger, const TraceInfo& info) {
   if (!seat_.Take(logger, info)) return false;
   if (ready_ && !StartLogger(logger)) {
     if (seat_.BeginLeaving(logger)) seat_.Vacate();
@@ -38,12 +38,12 @@ bool PageMaster::AttachLogger(TraceWriter& logger, const TraceInfo& info) {
 bool PageMaster::StartReaders() {
   if (ready_) return true;
   if (!channel_.IsOpen() || Failed(pages_.EnumerateMetablocks())) return false;
-  for (const UserRef<TraceReader>& reader : readers_.Snapshot()) reader->SetMaster(this);
+  for (const UserRef<ReadingUser>& reader : readers_.Snapshot()) reader->SetMaster(this);
   ready_ = true;
   return true;
 }
 
-bool PageMaster::StartLogger(TraceWriter& logger) {
+bool PageMaster::StartLogger(WritingUser& logger) {
   if (Failed(NewLogger()) || !logger.SetMaster(this)) return false;
   seat_.MarkStarted(logger);
   return true;
@@ -52,7 +52,7 @@ bool PageMaster::StartLogger(TraceWriter& logger) {
 // The readers are served from here on, even while the server turns the logger away.
 bool PageMaster::Start() {
   if (!StartReaders()) return false;
-  const UserRef<TraceWriter> logger = seat_.Logger();
+  const UserRef<WritingUser> logger = seat_.Logger();
   if (!logger || seat_.StartedLogger()) return true;
   if (!StartLogger(*logger)) return false;
   if (logger_told_open_ != logger->user_id()) TellLogger(*logger, kTraceIsOpen);
@@ -62,17 +62,17 @@ bool PageMaster::Start() {
 void PageMaster::NotifyUsers(ConnectEvent event, HRESULT result, std::uint32_t extra) {
   const ConnectStatus status{event, result, extra};
   const std::uint32_t newcomer = history_.Record(status);
-  for (const UserRef<TraceReader>& reader : readers_.Snapshot()) {
+  for (const UserRef<ReadingUser>& reader : readers_.Snapshot()) {
     if (reader->user_id() != newcomer) status.TellTo(*reader);
   }
-  if (const UserRef<TraceWriter> logger = seat_.Logger(); logger && logger->user_id() != newcomer) {
+  if (const UserRef<WritingUser> logger = seat_.Logger(); logger && logger->user_id() != newcomer) {
     TellLogger(*logger, status);
   }
 }
 
 // To a logger, kTraceOpen promises that releasing it loses nothing. That holds only once the server
 // has accepted it as the writer.
-void PageMaster::TellLogger(TraceWriter& logger, const ConnectStatus& status) {
+void PageMaster::TellLogger(WritingUser& logger, const ConnectStatus& status) {
   if (status.event == ConnectEvent::kTraceOpen) {
     if (status != kTraceIsOpen || !seat_.IsRegistered()) return;
     logger_told_open_ = logger.user_id();
@@ -84,7 +84,7 @@ std::uint32_t PageMaster::UserCount() const { return readers_.size() + (seat_.Is
 
 std::uint32_t PageMaster::DetachUser(MasterUser& user) {
   if (seat_.BeginLeaving(user)) {
-    ReleaseForLogger(static_cast<TraceWriter&>(user));
+    ReleaseForLogger(static_cast<WritingUser&>(user));
   } else {
     RemoveTraceUser(user);
   }
@@ -95,7 +95,7 @@ void PageMaster::RemoveTraceUser(MasterUser& user) {
   if (readers_.Erase(user)) reads_.EraseRequestsOf(user);
 }
 
-void PageMaster::ReleaseForLogger(TraceWriter& logger) {
+void PageMaster::ReleaseForLogger(WritingUser& logger) {
   IgnoreExceptions([&] {
     if (Succeeded(NewLogger())) logger.FlushAll();
   });

@@ -9,7 +9,7 @@ namespace jxhist {
 
 // The logger, as its PageMaster sees it. The master calls these with no lock held, and may do so
 // from two threads at once.
-class TraceWriter : public MasterUser {
+class WritingUser : public MasterUser {
  public:
   // Encodes what was queued while the logger was connecting.
   virtual void DrainQueue() = 0;
@@ -22,7 +22,7 @@ class TraceWriter : public MasterUser {
 
 // A trace object, as its PageMaster sees it. The master calls these on the RedThread, with no lock
 // held.
-class TraceReader : public MasterUser {
+class ReadingUser : public MasterUser {
  public:
   virtual void OnPoints(std::uint32_t id, HRESULT result, IZeltoTracePointEnumerator* points) = 0;
   virtual void OnValueRead(std::uint64_t time, std::uint32_t flags, std::uint32_t id,

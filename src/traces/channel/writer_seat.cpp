@@ -8,7 +8,7 @@
 
 namespace jxhist {
 
-bool WriterSeat::Take(TraceWriter& logger, const TraceInfo& info) {
+bool WriterSeat::Take(WritingUser& logger, const TraceInfo& info) {
   const ScopedLock lock(lock_);
   if (logger.IsClosing()) return false;
   if (state_ != State::kVacant) return logger_ == &logger;
@@ -49,12 +49,12 @@ bool WriterSeat::IsHeldBy(const MasterUser& user) const {
   return logger_ == &user;
 }
 
-UserRef<TraceWriter> WriterSeat::Logger() const {
+UserRef<WritingUser> WriterSeat::Logger() const {
   const ScopedLock lock(lock_);
   return state_ == State::kAttached ? HoldUser(*logger_) : StartedLogger();
 }
 
-UserRef<TraceWriter> WriterSeat::StartedLogger() const {
+UserRef<WritingUser> WriterSeat::StartedLogger() const {
   const ScopedLock lock(lock_);
   return state_ == State::kStarted ? HoldUser(*logger_) : nullptr;
 }

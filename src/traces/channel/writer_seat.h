@@ -14,7 +14,7 @@ class WriterSeat {
   explicit WriterSeat(TraceChannel& channel) : channel_(channel) {}
 
   // False if the logger is closing or another one has the place.
-  bool Take(TraceWriter& logger, const TraceInfo& info);
+  bool Take(WritingUser& logger, const TraceInfo& info);
   // The logger has been given its master, and may be flushed from now on.
   void MarkStarted(const MasterUser& logger);
   // True for the one caller that is to Vacate the place; false if `user` does not have it.
@@ -24,8 +24,8 @@ class WriterSeat {
 
   bool IsTaken() const;
   // Null if there is none, or it is leaving.
-  UserRef<TraceWriter> Logger() const;
-  UserRef<TraceWriter> StartedLogger() const;
+  UserRef<WritingUser> Logger() const;
+  UserRef<WritingUser> StartedLogger() const;
 
   // The connect stages have opened the trace as its writer, with the attributes of `logger`.
   void SetHasInfo(const MasterUser& logger);
@@ -53,7 +53,7 @@ class WriterSeat {
   mutable CriticalSection lock_;
   State state_ GUARDED_BY(lock_) = State::kVacant;
   // Holds no reference: a logger leaves before it can be destroyed.
-  TraceWriter* logger_ GUARDED_BY(lock_) = nullptr;
+  WritingUser* logger_ GUARDED_BY(lock_) = nullptr;
 };
 
 }  // namespace jxhist

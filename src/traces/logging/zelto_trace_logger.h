@@ -27,7 +27,7 @@ HRESULT CreateTraceLogger(const TraceInfo* info, FlowControl flow,
 
 // The writer of one trace. The receiver is asked for the time before any lock is taken, because it
 // may log or release from there.
-class ZeltoTraceLogger final : public Implements<IZeltoTraceLogger>, public TraceWriter {
+class ZeltoTraceLogger final : public Implements<IZeltoTraceLogger>, public WritingUser {
  public:
   // `info` has passed Encoder::CheckInfo.
   ZeltoTraceLogger(const TraceInfo& info, FlowControl flow, IZeltoTraceLoggerReceiver& receiver);
@@ -41,7 +41,7 @@ class ZeltoTraceLogger final : public Implements<IZeltoTraceLogger>, public Trac
                    std::uint32_t quality) override;
   HRESULT SetInfo(const TraceInfo* info) override;
 
-  // TraceWriter
+  // WritingUser
   bool SetMaster(MasterBase* master) override;
   void Notify(ConnectEvent event, HRESULT result, std::uint32_t extra) override;
   void NotifyValue(std::uint32_t value) override;

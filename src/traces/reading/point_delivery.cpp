@@ -18,7 +18,7 @@ TraceValueRecord RecordInForce(const QueryPage& page, std::uint64_t time) {
 
 }  // namespace
 
-PointDelivery::PointDelivery(MasterBase& master, TracePages& pages, TraceReader& reader,
+PointDelivery::PointDelivery(MasterBase& master, TracePages& pages, ReadingUser& reader,
                              const ReadRequest& request,
                              std::shared_ptr<const std::atomic<bool>> cancel)
     : master_(master),

@@ -12,7 +12,7 @@ namespace jxhist {
 // Answers one request for points: a PointEnum for each page of its range, then null.
 class PointDelivery {
  public:
-  PointDelivery(MasterBase& master, TracePages& pages, TraceReader& reader,
+  PointDelivery(MasterBase& master, TracePages& pages, ReadingUser& reader,
                 const ReadRequest& request, std::shared_ptr<const std::atomic<bool>> cancel);
 
   void Run();
@@ -30,7 +30,7 @@ class PointDelivery {
 
   MasterBase& master_;
   TracePages& pages_;
-  TraceReader& reader_;
+  ReadingUser& reader_;
   const std::shared_ptr<const std::atomic<bool>> cancel_;
   const std::uint32_t id_;
   const std::uint64_t start_;

@@ -8,7 +8,7 @@
 namespace jxhist {
 namespace {
 
-void AnswerSearch(TracePages& pages, TraceReader& reader, const ReadRequest& request) {
+void AnswerSearch(TracePages& pages, ReadingUser& reader, const ReadRequest& request) {
   auto time = static_cast<std::int64_t>(request.start);
   std::uint32_t flags = request.flags;
   const auto search = (flags & Search::kForward) != 0 ? SearchValue : ReadValueAt;
@@ -64,7 +64,7 @@ std::shared_ptr<ReadQueue::Service> ReadQueue::BeginService() {
 
 void ReadQueue::Serve(const std::shared_ptr<Service>& service) {
   const ReadRequest& request = service->request;
-  const UserRef<TraceReader> reader = readers_.Find(request.requester);
+  const UserRef<ReadingUser> reader = readers_.Find(request.requester);
   if (!reader) return;
   if (request.kind == ReadRequest::Kind::kPoints) {
     PointDelivery(master_, pages_, *reader, request, {service, &service->cancel}).Run();

@@ -33,7 +33,7 @@ struct ReadRequest {
 class ReadQueue {
  public:
   // All three outlive the queue.
-  ReadQueue(MasterBase& master, TracePages& pages, const UserSet<TraceReader>& readers)
+  ReadQueue(MasterBase& master, TracePages& pages, const UserSet<ReadingUser>& readers)
       : master_(master), pages_(pages), readers_(readers) {}
 
   // The caller then wakes the RedThread.
@@ -61,7 +61,7 @@ class ReadQueue {
 
   MasterBase& master_;
   TracePages& pages_;
-  const UserSet<TraceReader>& readers_;
+  const UserSet<ReadingUser>& readers_;
 
   CriticalSection lock_;
   // A list takes no memory while it is empty, as it is at most masters.

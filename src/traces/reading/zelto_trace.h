@@ -13,7 +13,7 @@ namespace jxhist {
 
 // The reader of one trace. Create it with CreateObject.
 class ZeltoTrace final : public Implements<IZeltoTraceExRs, IZeltoTraceEx, IZeltoTrace>,
-                         public TraceReader {
+                         public ReadingUser {
  public:
   // Starts to connect. A `read_only` trace does not create a database that is missing.
   HRESULT Initialize(const char16_t* name, IZeltoTraceReceiver* receiver,
