@@ -16,8 +16,7 @@ enum class ConnectEvent : std::uint32_t {
   kAwaitingRegistration = 6,
   kRegistered = 7,
   /// A trace or trace logger has asked for its connection. With ZELTO_E_ATTACH_FAILED the object
-  /// was
-  /// turned away for now; with ZELTO_E_CONNECT_FAILED there is no socket to its server.
+  /// was turned away for now; with ZELTO_E_CONNECT_FAILED there is no socket to its server.
   kTraceRequested = 0x1E,
   /// The connection is back and the object works again.
   kReconnected = 31,

@@ -1,6 +1,14 @@
 #pragma once
 
 // JXHIST, the client library of the Zelto historical-data system. This header brings in all of it.
+//
+// Between ZeltoTraceStartup and ZeltoTraceCleanup, an application creates objects with the New...
+// factories and holds them in ComPtr. Its own receivers derive from Implements.
+//
+// A server is written `host` or `host:port`. The default port is 7461, and `.` is this computer.
+//
+// A time stamp is a count of 100 ns since 1601-01-01 00:00 UTC, which is 11,644,473,600 s before
+// the epoch of std::chrono::system_clock.
 
 #include "jxhist/abs_time.h"
 #include "jxhist/astring.h"
