@@ -105,6 +105,8 @@ class IKeldrinEdit2 : public IKeldrinEdit {
   ~IKeldrinEdit2() = default;
 };
 
+/// ArchiveAlarms and ExportAlarms need the threads that call OnNotify and OnData, and so give
+/// ZELTO_E_TIMEOUT at once if they are called on one of those.
 class IKeldrinEdit3 : public IKeldrinEdit2 {
  public:
   static constexpr IID kIid{

@@ -55,6 +55,7 @@ class MasterManager {
   void NotifyMaster(MasterBase& master);
 
   bool IsOnConnectThread() const { return connect_thread_.IsCurrent(); }
+  bool IsOnNotifyThread() const { return notify_thread_.IsCurrent(); }
 
   // The passes of the threads.
 

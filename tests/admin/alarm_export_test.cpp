@@ -48,8 +48,8 @@ class AlarmExportTest : public EditorFixture {
     Stop();
   }
 
-  void Store(const std::vector<EventRecord>& records) {
-    const auto receiver = MakeCom<EventsReceiver>();
+  void Store(const std::vector<EventRecord>& records,
+             const ComPtr<EventsReceiver>& receiver = MakeCom<EventsReceiver>()) {
     ComPtr<IZeltoEvents> events;
     ASSERT_EQ(NewZeltoEventsEx(0, u"*", receiver.get(), events.Put(), server_.computer().c_str(),
                                kDatabase.data()),
@@ -177,6 +177,27 @@ TEST_F(AlarmExportTest, ACancelStopsOneExport) {
   progress_->OnReport(nullptr);
   EXPECT_EQ(Export(), S_OK);
   EXPECT_EQ(ReadFile(path_), EventRows(kMany));
+}
+
+TEST_F(AlarmExportTest, ACallbackDoesNotWaitForItsOwnThread) {
+  WriteFile(path_, "kept");
+  std::vector<HRESULT> results;
+  const auto export_and_archive = [&] {
+    results.push_back(Export());
+    NamedTable request =
+        Table("ArchiveAlarms", {{"DestinationMachine", VarData(server_.computer().c_str())},
+                                {"DestinationPath", VarData(u"copy")}});
+    results.push_back(editor_->ArchiveAlarms(&request));
+  };
+  const auto receiver = MakeCom<EventsReceiver>();
+  receiver->On(ConnectEvent::kDataBaseOpen, export_and_archive);
+  receiver->on_data = [&](auto) {
+    if (receiver->events().WaitFor(ConnectEvent::kDataBaseOpen)) export_and_archive();
+  };
+  Store({{.mask = EventRecord::kEventTime, .time = kNoon}}, receiver);
+
+  EXPECT_EQ(results, std::vector(4, ZELTO_E_TIMEOUT));
+  EXPECT_EQ(ReadFile(path_), "kept");
 }
 
 TEST_F(AlarmExportTest, AFullDiskIsAFailure) {

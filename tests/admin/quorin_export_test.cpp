@@ -170,7 +170,10 @@ TEST_F(QuorinExportTest, ACancelCutsEveryTraceShortAndReachesOneExportOnly) {
 TEST_F(QuorinExportTest, ABadRequestLeavesTheFilesAlone) {
   WriteFile(Path("run.dat"), "precious");
   const std::pair<const char*, VarData> faults[] = {
-      {"NumTraces", Num(2)}, {"Traces", Num(1)}, {"T0Seconds", VarData(u"x")}};
+      {"NumTraces", Num(2)},
+      {"Traces", Num(1)},
+      {"T0Seconds", VarData(u"x")},
+      {"T1Seconds", VarData::FromBits(VarTag::kTime, At(0))}};
   for (const auto& fault : faults) EXPECT_EQ(Run({u"flow"}, {fault}), E_INVALIDARG) << fault.first;
   NamedTable other = TraceRequest("Keldrin4Export", Path("run.dat"), {u"flow"});
   EXPECT_EQ(editor_->Keldrin4QuorinExport(&other), E_INVALIDARG);

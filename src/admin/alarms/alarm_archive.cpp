@@ -225,6 +225,7 @@ HRESULT ArchiveAlarms(Editor& editor, const NamedTable* request) {
   if (!parsed) {
     return Fail(editor, u"An Invalid argument was given to the archive command.", result);
   }
+  if (!CanAwaitEvents()) return ZELTO_E_TIMEOUT;
   return AlarmArchive(editor, *parsed).Run();
 }
 

@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "connection/library_ref.h"
+#include "connection/master_manager.h"
+
 namespace jxhist {
 namespace {
 
@@ -47,9 +50,7 @@ AlarmSelection::AlarmSelection(const NamedTable& request)
 
 void AlarmSelection::CheckFilterTypes() const {
   if ((filter_.flags & EventFilter::kPriority) != 0) {
-    for (const char* name : {"MinPri", "MaxPri"}) {
-      if ((fields_.Value(name).type_word() & VarData::kStorageBit) != 0) throw TypeErrorException();
-    }
+    for (const char* name : {"MinPri", "MaxPri"}) fields_.Number(name);
   }
   for (const PatternField& field : kPatternFields) {
     if ((filter_.flags & field.flag) != 0) fields_.Text(field.name);
@@ -58,6 +59,11 @@ void AlarmSelection::CheckFilterTypes() const {
 
 HRESULT AlarmSelection::StartQuery(IZeltoEvents& events) const {
   return events.StartQuery(0, start_, end_, &filter_, kBatchSize, kBatchSize, kQueryTag);
+}
+
+bool CanAwaitEvents() {
+  const LibraryRef library;
+  return !library.masters().IsOnConnectThread() && !library.masters().IsOnNotifyThread();
 }
 
 }  // namespace jxhist

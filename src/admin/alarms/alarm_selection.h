@@ -37,4 +37,8 @@ class AlarmSelection {
   EventFilter filter_;
 };
 
+// False on the threads that open an events object and deliver its answers. A callback that waited
+// there would wait for itself.
+bool CanAwaitEvents();
+
 }  // namespace jxhist

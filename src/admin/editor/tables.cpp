@@ -33,4 +33,13 @@ std::uint64_t TableFields::Time(const char* field, std::uint32_t record) const {
   return time;
 }
 
+double TableFields::Number(const char* field) const {
+  const VarData value = Value(field);
+  const VarTag tag = value.tag();
+  if (tag != VarTag::kNumber && tag != VarTag::kInteger && tag != VarTag::kBool) {
+    RequireMissing(value);
+  }
+  return value.ToDouble();
+}
+
 }  // namespace jxhist

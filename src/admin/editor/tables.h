@@ -16,21 +16,22 @@ class TableFields {
 
   VarData Value(const char* field, std::uint32_t record = 0) const;
 
-  // These two throw TypeErrorException, which an interface method returns as E_INVALIDARG, for a
+  // These three throw TypeErrorException, which an interface method returns as E_INVALIDARG, for a
   // value of another type.
 
   // A wide text. It is never null, and lasts as long as this object.
   const char16_t* Text(const char* field, std::uint32_t record = 0) const;
   // The 64 bits of a time value.
   std::uint64_t Time(const char* field, std::uint32_t record = 0) const;
+  // A double, an integer or a truth value.
+  double Number(const char* field) const;
 
-  // These four take a value of any type.
+  // These three take a value of any type.
 
   // Empty unless it is a wide text.
   const char16_t* TextOrEmpty(const char* field) const {
     return Value(field).tag() == VarTag::kUnicodeString ? Text(field) : u"";
   }
-  double Number(const char* field) const { return Value(field).ToDouble(); }
   // The low 32 bits of the whole part.
   std::int32_t Integer(const char* field) const {
     return static_cast<std::int32_t>(Value(field).ToI64());

@@ -114,6 +114,7 @@ HRESULT ExportAlarms(Editor& editor, const NamedTable* request) {
   const AlarmSelection selection(*request);
   selection.CheckFilterTypes();
   const std::string path = vq::rpx::osdep::WideToAnsi(TableFields(*request).Text("Filename"));
+  if (!CanAwaitEvents()) return ZELTO_E_TIMEOUT;
   return AlarmExport(editor, path).Run(selection);
 }
 

@@ -12,10 +12,10 @@ namespace {
 
 SecondsFraction TimeFields(const TableFields& fields, const char* seconds_field,
                            const char* fraction_field) {
-  const double seconds = NumberField(fields, seconds_field);
+  const double seconds = fields.Number(seconds_field);
   const double whole = std::floor(seconds);
   // A fraction that is added to the seconds first would lose its last digits.
-  SecondsFraction time{whole, NumberField(fields, fraction_field) + (seconds - whole)};
+  SecondsFraction time{whole, fields.Number(fraction_field) + (seconds - whole)};
   NormalizeSecondsFraction(time);
   return time;
 }
@@ -37,7 +37,7 @@ ExportRequest ExportRequest::Read(const NamedTable* table, const char* type_name
   require(HasFormat(table, type_name));
 
   const TableFields fields(*table);
-  const auto count = SaturateCast<std::uint32_t>(NumberField(fields, "NumTraces"));
+  const auto count = SaturateCast<std::uint32_t>(fields.Number("NumTraces"));
   require(count >= 1);
   for (std::uint32_t record = 0; record < count; ++record) {
     require(fields.Value("Traces", record).tag() == VarTag::kUnicodeString);
@@ -47,12 +47,6 @@ ExportRequest ExportRequest::Read(const NamedTable* table, const char* type_name
   request.range = {TimeFields(fields, "T0Seconds", "T0Fraction"),
                    TimeFields(fields, "T1Seconds", "T1Fraction")};
   return request;
-}
-
-double NumberField(const TableFields& fields, const char* field) {
-  const VarData value = fields.Value(field);
-  if ((value.type_word() & VarData::kStorageBit) != 0) throw TypeErrorException();
-  return value.ToDouble();
 }
 
 std::string NarrowTextField(const TableFields& fields, const char* field) {

@@ -30,8 +30,7 @@ struct ExportRequest {
   ExportRange range;
 };
 
-// A missing field is 0 or empty. Both throw what gives E_INVALIDARG for a field of a wrong type.
-double NumberField(const TableFields& fields, const char* field);
+// TableFields::Text, in the default encoding.
 std::string NarrowTextField(const TableFields& fields, const char* field);
 
 }  // namespace jxhist

@@ -9,10 +9,10 @@ namespace jxhist {
 namespace {
 
 QueryOptions readInterpolation(const TableFields& fields) {
-  const auto kind = SaturateCast<std::int64_t>(NumberField(fields, "InterpType"));
+  const auto kind = SaturateCast<std::int64_t>(fields.Number("InterpType"));
   const auto mode = static_cast<Interpolation>(static_cast<std::uint8_t>(kind));
   if (mode == Interpolation::kRaw) return {};
-  return {.interval = std::abs(NumberField(fields, "TimeInterval")), .mode = mode};
+  return {.interval = std::abs(fields.Number("TimeInterval")), .mode = mode};
 }
 
 }  // namespace
