@@ -18,6 +18,10 @@ double Wave(int second, int period) { return std::sin(2 * std::numbers::pi * sec
 
 }  // namespace
 
+std::time_t ToUnixTime(Time time) {
+  return static_cast<std::time_t>(time / kSecond) - kSecondsFrom1601To1970;
+}
+
 std::optional<Time> ParseTime(std::string_view text) {
   std::tm fields{};
   if (strptime(std::string(text).c_str(), kTimeFormat, &fields) == nullptr) return std::nullopt;
@@ -29,7 +33,7 @@ std::optional<Time> ParseTime(std::string_view text) {
 }
 
 std::string FormatTime(Time time) {
-  const std::time_t seconds = static_cast<std::time_t>(time / kSecond) - kSecondsFrom1601To1970;
+  const std::time_t seconds = ToUnixTime(time);
   std::tm fields{};
   gmtime_r(&seconds, &fields);
   std::array<char, 32> text{};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,9 @@ namespace demo {
 // A time as the library counts it: in 100 ns since 1601-01-01 00:00 UTC.
 using Time = std::uint64_t;
 inline constexpr Time kSecond = 10'000'000;
+
+// In whole seconds since 1970.
+std::time_t ToUnixTime(Time time);
 
 // Both use the form YYYY-MM-DD HH:MM:SS, in UTC.
 std::optional<Time> ParseTime(std::string_view text);

@@ -190,6 +190,13 @@ TEST_F(LoggerTest, BlockingWritersLoseNothingHoweverLowTheLimit) {
   for (std::size_t n = 0; n < stored.size(); ++n) ASSERT_EQ(stored[n], static_cast<double>(n));
 }
 
+TEST_F(LoggerTest, ABlockingWriterIsNotRefusedOnceItHearsThatTheTraceIsOpen) {
+  TestLogger logger = ConnectingLogger({.blocking = true});
+  logger.receiver->On(ConnectEvent::kTraceOpen, [&] { Log(logger, Numbers(1, 1000)); });
+  ConnectAndRelease(logger);
+  EXPECT_EQ(Read(kTrace), Stored(1, 1000));
+}
+
 TEST_F(LoggerTest, ValuesKeepTheirOrderWhileTheQueueDrains) {
   TestLogger logger = ConnectingLogger({.limit = 300, .blocking = true});
   Log(logger, Numbers(1, 500));

@@ -70,11 +70,11 @@ void PageMaster::NotifyUsers(ConnectEvent event, HRESULT result, std::uint32_t e
   }
 }
 
-// To a logger, kTraceOpen promises that releasing it loses nothing. That holds only once the server
-// has accepted it as the writer.
+// To a logger, kTraceOpen promises that releasing it loses nothing, and that it can wait for room.
+// That holds only once the server has accepted it as the writer, and it has its master.
 void PageMaster::TellLogger(WritingUser& logger, const ConnectStatus& status) {
   if (status.event == ConnectEvent::kTraceOpen) {
-    if (status != kTraceIsOpen || !seat_.IsRegistered()) return;
+    if (status != kTraceIsOpen || !seat_.IsRegistered() || !logger.SetMaster(this)) return;
     logger_told_open_ = logger.user_id();
   }
   status.TellTo(logger);

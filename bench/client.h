@@ -1,0 +1,84 @@
+#pragma once
+
+#include <jxhist/jxhist.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+#include "demo/receiver.h"
+#include "harness/server_process.h"
+#include "series.h"
+#include "support/temp_dir.h"
+
+namespace bench {
+
+// keldrind on loopback, with an empty data folder.
+class Server {
+ public:
+  Server() : process_(data_.path()) {}
+
+  std::u16string address() const { return process_.computer(); }
+  // Stops it cleanly, and returns the size of the files that it leaves.
+  std::uintmax_t StopAndMeasureFiles();
+
+ private:
+  jxhist::test::TempDir data_;
+  jxhist::test::ServerProcess process_;
+};
+
+// A logger stores nothing but what it is given, because its receiver does not tell the time.
+class LoggerReceiver
+    : public demo::Receiver<jxhist::IZeltoTraceLoggerReceiver, jxhist::ConnectEvent::kTraceOpen> {
+ public:
+  jxhist::HRESULT GetCurrentTime(std::uint64_t* /*time*/) override { return jxhist::E_NOTIMPL; }
+};
+
+// The logger of a stepped trace. Destruction returns when the server has acknowledged every value.
+class Logger {
+ public:
+  Logger(jxhist::ComPtr<LoggerReceiver> receiver, jxhist::ComPtr<jxhist::IZeltoTraceLogger> logger);
+
+  void WaitUntilOpen() const;
+  // Logs the next `count` values.
+  void Log(Series::Cursor& cursor, std::size_t count) const;
+
+ private:
+  jxhist::ComPtr<LoggerReceiver> receiver_;
+  jxhist::ComPtr<jxhist::IZeltoTraceLogger> logger_;
+};
+
+// The library, started to talk to one database. It outlives the library's objects. Traces go by
+// their numbers.
+class Client {
+ public:
+  static constexpr const char16_t* kProcess = uR"(\\plant\bench)";
+
+  explicit Client(const Server& server);
+  ~Client();
+
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  static std::u16string TraceName(std::size_t trace);
+
+  // The logger connects in the background.
+  Logger NewLogger(std::size_t trace, jxhist::ComPtr<LoggerReceiver> receiver =
+                                          jxhist::MakeCom<LoggerReceiver>()) const;
+  jxhist::ComPtr<jxhist::IZeltoTrace> NewReader(std::size_t trace) const;
+  jxhist::ComPtr<jxhist::IKeldrinEdit> NewEditor() const;
+  jxhist::ComPtr<jxhist::IZeltoDirectEvents> OpenEvents() const;
+
+  // Stores the first `count` values, and returns the seconds from logging the first until the last
+  // is acknowledged.
+  double Store(std::size_t trace, const Series& series, std::size_t count) const;
+  std::size_t CountPages(std::size_t trace) const;
+
+ private:
+  std::u16string address_;
+};
+
+// Runs a raw query of the whole trace, and throws unless it gives the first `count` values.
+void ReadAndCheck(jxhist::IZeltoTrace& trace, const Series& series, std::size_t count);
+
+}  // namespace bench
