@@ -18,6 +18,8 @@ using demo::Check;
 constexpr const char16_t* kDatabase = u"bench";
 // With this many bytes unsent, logging waits for the server.
 constexpr std::uint32_t kUnsentLimit = 1 << 20;
+// A value then takes 10 bytes, and a million of them fit the page cache.
+constexpr std::uint8_t kMillisecondTimes = 4;
 
 }  // namespace
 
@@ -57,7 +59,8 @@ Logger Client::NewLogger(std::size_t trace, ComPtr<LoggerReceiver> receiver) con
   const std::u16string name = TraceName(trace);
   const TraceInfo info{.mask = TraceInfo::kName | TraceInfo::kHeaderAttr | TraceInfo::kTimeType |
                                TraceInfo::kStepped,
-                       .name = name.c_str()};
+                       .name = name.c_str(),
+                       .timeType = kMillisecondTimes};
   ComPtr<IZeltoTraceLogger> logger;
   Check(NewZeltoTraceLoggerEx(0, &info, kUnsentLimit, /*blocking=*/true, receiver.get(),
                               logger.Put(), address_.c_str(), kDatabase),
