@@ -24,7 +24,7 @@ bool PageMerger::Merge(const std::vector<KeyedPage>& batch, const ValueTail& tai
 
 // Between two batches, a writer or another merger may have added to the target.
 void PageMerger::NoteNewPages(const PageStore& target) {
-  for (const Metablock& block : target.List(last_of_target_.Next())) {
+  for (const MetaBlock& block : target.List(last_of_target_.Next())) {
     for (const PageTimes& page : block.pages) {
       last_of_target_ = {.metakey = block.metakey, .index = page.index};
       unmatched_.emplace(page.first, last_of_target_);

@@ -19,7 +19,7 @@ constexpr std::size_t kMaxMetablocks = std::numeric_limits<std::uint16_t>::max()
 
 // u32 mask | u32 metakey | u32 first index | u32 last index | u64 start | u64 end | u32 n |
 // n times (u32 mask | u32 index | u64 start | u64 end)
-void WriteMetablock(ByteWriter& writer, const Metablock& block, bool is_current) {
+void WriteMetablock(ByteWriter& writer, const MetaBlock& block, bool is_current) {
   const PageTimes& last_page = block.pages.back();
   writer.Write(kAllMetablockFields | (is_current ? kCurrentMetablock : 0)).Write(block.metakey);
   writer.Write(block.first_page.index).Write(last_page.index);
@@ -31,10 +31,10 @@ void WriteMetablock(ByteWriter& writer, const Metablock& block, bool is_current)
 }
 
 // u16 n | n MetaBlocks, of which the one with the highest key is the current one
-void WriteMetablocks(ByteWriter& writer, const std::vector<Metablock>& blocks) {
-  const auto current = std::ranges::max_element(blocks, {}, &Metablock::metakey);
+void WriteMetablocks(ByteWriter& writer, const std::vector<MetaBlock>& blocks) {
+  const auto current = std::ranges::max_element(blocks, {}, &MetaBlock::metakey);
   writer.Write(static_cast<std::uint16_t>(blocks.size()));
-  for (const Metablock& block : blocks) WriteMetablock(writer, block, &block == &*current);
+  for (const MetaBlock& block : blocks) WriteMetablock(writer, block, &block == &*current);
 }
 
 // u8 kind, then unless that is kNone: u8 flags | u64 time | value
@@ -55,12 +55,12 @@ std::optional<std::uint16_t> UsedLengthAt(const PageStore& pages, ReaderPosition
 }  // namespace
 
 void WriteMetablockList(ByteWriter writer, const PageStore& pages) {
-  std::vector<Metablock> blocks = pages.List();
+  std::vector<MetaBlock> blocks = pages.List();
   // The count has 16 bits. A refusal would keep the writer out too, so the oldest go unlisted.
   if (blocks.size() > kMaxMetablocks) {
     blocks.erase(blocks.begin(), std::prev(blocks.end(), kMaxMetablocks));
   }
-  std::ranges::sort(blocks, {}, [](const Metablock& block) {
+  std::ranges::sort(blocks, {}, [](const MetaBlock& block) {
     return std::pair(block.first_page.first, block.metakey);
   });
   WriteMetablocks(writer, blocks);
@@ -72,7 +72,7 @@ std::optional<ReaderPosition> WriteMetablockUpdate(ByteWriter writer, const Page
                                                    ReaderPosition from) {
   const std::optional<std::uint16_t> used_length = UsedLengthAt(pages, from);
   if (!used_length) return std::nullopt;
-  const std::vector<Metablock> blocks = pages.List(from.last_page);
+  const std::vector<MetaBlock> blocks = pages.List(from.last_page);
   if (blocks.size() > kMaxMetablocks) return std::nullopt;
   WriteMetablocks(writer.Write(*used_length), blocks);
 

@@ -64,8 +64,8 @@ std::optional<KeyedPage> PageStore::Current() const {
   return PageOf(rows);
 }
 
-std::vector<Metablock> PageStore::List(PageKey from) const {
-  std::vector<Metablock> blocks;
+std::vector<MetaBlock> PageStore::List(PageKey from) const {
+  std::vector<MetaBlock> blocks;
   Rows rows = store_.Query(
       "SELECT page_index, first_time, last_time, metakey FROM pages "
       "WHERE trace = ? AND (metakey, page_index) >= (?, ?) ORDER BY metakey, page_index",

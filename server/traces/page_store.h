@@ -36,7 +36,7 @@ struct PageTimes {
 };
 
 // A stretch of pages in which time does not go back.
-struct Metablock {
+struct MetaBlock {
   std::uint32_t metakey = 0;
   PageTimes first_page;
   std::vector<PageTimes> pages;  // up to its last, though not always from its first; never empty
@@ -61,7 +61,7 @@ class PageStore {
   // The page that was written last, and that the writer may continue.
   std::optional<KeyedPage> Current() const;
   // The pages from `from` on, in the order of their keys.
-  std::vector<Metablock> List(PageKey from = {}) const;
+  std::vector<MetaBlock> List(PageKey from = {}) const;
   // The same with their contents, and at most `count` of them.
   std::vector<KeyedPage> Read(PageKey from, std::int64_t count) const;
   PageSummary Summarize() const;

@@ -77,7 +77,7 @@ TEST(MetablockMessages, AnUpdateIsReadAndMerged) {
   EXPECT_EQ(Walk(table), "3.7 3.8 3.9 3.10");
   // Page 9 now ends at 99, so it holds the first record past 97.
   EXPECT_EQ(Walk(table, 91, 97), "3.9");
-  EXPECT_EQ(table.EarliestTime(), 70);
+  EXPECT_EQ(table.FirstPage(0).value().metablock_start, 70);
   EXPECT_EQ(table.LatestTime(), 105);
 }
 
@@ -131,7 +131,6 @@ TEST(MetablockTable, KeepsItsOrderAndItsCurrentEntry) {
   ASSERT_TRUE(table.Load({}));
   EXPECT_EQ(Walk(table), "");
   EXPECT_EQ(Text(table.CurrentPage()), "none");
-  EXPECT_EQ(table.EarliestTime(), 0x7FFF'FFFF'FFFF'FFFF);
   EXPECT_EQ(table.LatestTime(), 0);
   EXPECT_EQ(table.lowest_metakey(), 1);
 }

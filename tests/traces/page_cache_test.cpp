@@ -23,6 +23,8 @@ std::shared_ptr<const PageContent> Content(std::string_view hex) {
   return PageContent::From(test::FromHex(hex), /*closed=*/false);
 }
 
+ByteSpan Used(const PageContent& page) { return ByteSpan(page.bytes).first(page.used_length); }
+
 class PageCacheTest : public testing::Test {
  protected:
   // Inserts a page whose index is the number of pages inserted before it.
@@ -53,7 +55,7 @@ class PageCacheTest : public testing::Test {
 };
 
 TEST(PageContent, RefusesMoreThanAPage) {
-  EXPECT_THAT(PageContent::From(std::vector<std::uint8_t>(4096), true)->Used(), SizeIs(4096));
+  EXPECT_THAT(Used(*PageContent::From(std::vector<std::uint8_t>(4096), true)), SizeIs(4096));
   EXPECT_EQ(PageContent::From(std::vector<std::uint8_t>(4097), true), nullptr);
 }
 
@@ -64,18 +66,17 @@ TEST_F(PageCacheTest, OnlyAReplacementChangesAPageAndReadersKeepWhatTheyTook) {
   const LockedPage again = cache_.insertAndLock(Key(0), Content("FF"));
   EXPECT_EQ(again->content(), taken);
   again->ReplaceContent(Content("03 04 05"));
-  EXPECT_EQ(test::Hex(cache_.getAndLock(Key(0))->content()->Used()), "03 04 05");
-  EXPECT_EQ(test::Hex(taken->Used()), "01 02");
+  EXPECT_EQ(test::Hex(Used(*cache_.getAndLock(Key(0))->content())), "03 04 05");
+  EXPECT_EQ(test::Hex(Used(*taken)), "01 02");
 }
 
 TEST_F(PageCacheTest, ADroppedPageGoesWithItsLastHolderAndLeavesItsSlot) {
   Insert(17);
   LockedPage first = cache_.getAndLock(Key(0));
   LockedPage second = first;
-  EXPECT_FALSE(second.IsDropped());
   for (const std::uint32_t index : {0, 1, 99}) cache_.dropPage(Key(index));
   first.Reset();
-  EXPECT_TRUE(cache_.getAndLock(Key(0)).IsDropped());
+  EXPECT_TRUE(cache_.getAndLock(Key(0)));
   EXPECT_THAT(Gone(), ElementsAre(1));
   second = {};
   EXPECT_FALSE(cache_.getAndLock(Key(0)));
@@ -165,7 +166,7 @@ TEST_F(PageCacheTest, ThreadsReadReplaceAndDropTheSamePages) {
       if (i % 3 == 0) page->ReplaceContent(PageContent::From(bytes, true));
       if (i % 7 == 0) cache_.dropPage(key);
       const auto content = cache_.getAndLock(key)->content();
-      ASSERT_EQ(content->Used().back(), content->used_length);
+      ASSERT_EQ(Used(*content).back(), content->used_length);
     }
   };
   std::vector<std::jthread> threads;

@@ -25,8 +25,6 @@ struct PageContent {
   // A content that starts with `used` and goes on with zeros; null if `used` exceeds a page.
   static std::shared_ptr<PageContent> From(ByteSpan used, bool closed);
 
-  ByteSpan Used() const { return ByteSpan(bytes).first(used_length); }
-
   std::array<std::uint8_t, kPageSize> bytes{};
   // How many of the bytes came from the server. The trace's newest value may follow them.
   std::uint16_t used_length = 0;

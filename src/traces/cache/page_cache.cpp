@@ -90,11 +90,6 @@ void PageCache::unlock(Slot& slot) {
   }
 }
 
-bool PageCache::IsDropped(const Slot& slot) const {
-  const ScopedLock guard(lock_);
-  return slot.dropped;
-}
-
 bool PageCache::MakeRoom() {
   if (free_slots_ > 0) {
     --free_slots_;

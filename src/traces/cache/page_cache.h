@@ -73,7 +73,6 @@ class PageCache {
 
   void lock(Slot& slot);
   void unlock(Slot& slot);
-  bool IsDropped(const Slot& slot) const;
 
   // Each of these three says whether there is now room for one more page.
   bool MakeRoom() REQUIRES(lock_);
@@ -91,7 +90,7 @@ class PageCache {
   void increasePoolSize() REQUIRES(lock_);
   void decreasePoolSize() REQUIRES(lock_);
 
-  mutable CriticalSection lock_;
+  CriticalSection lock_;
   std::map<PageKey, Slot> pageSet_ GUARDED_BY(lock_);
   // The pages that nobody holds.
   std::set<Rank> idle_ GUARDED_BY(lock_);
@@ -127,9 +126,6 @@ class LockedPage {
   explicit operator bool() const { return slot_ != nullptr; }
   Page& operator*() const { return slot_->page; }
   Page* operator->() const { return &slot_->page; }
-
-  // Whether the page, which is held, will be discarded when its last holder lets go.
-  bool IsDropped() const { return cache_->IsDropped(*slot_); }
 
   void Reset() noexcept {
     if (slot_ != nullptr) cache_->unlock(*std::exchange(slot_, nullptr));

@@ -8,11 +8,6 @@
 
 namespace jxhist {
 
-std::uint64_t MetablockTable::EarliestTime() const {
-  if (entries_.empty()) return std::numeric_limits<std::int64_t>::max();
-  return std::ranges::min_element(entries_, {}, &MetablockEntry::startTime)->startTime;
-}
-
 std::uint64_t MetablockTable::LatestTime() const {
   if (entries_.empty()) return 0;
   return std::ranges::max_element(entries_, {}, &MetablockEntry::endTime)->endTime;

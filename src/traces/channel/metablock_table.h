@@ -34,8 +34,6 @@ class MetablockTable {
   // Lets the MetaBlock being written reach at least to `time`.
   void ExtendCurrent(std::uint64_t time);
 
-  // The greatest signed time if the table is empty.
-  std::uint64_t EarliestTime() const;
   // 0 if the table is empty.
   std::uint64_t LatestTime() const;
   // The lowest that the table has ever held.

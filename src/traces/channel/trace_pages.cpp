@@ -64,11 +64,6 @@ PageKey TracePages::KeyOf(const PagePlace& place) const {
   return {pmid_, place.metakey, place.index};
 }
 
-std::uint64_t TracePages::EarliestTime() const {
-  const ScopedLock lock(lock_);
-  return table_.EarliestTime();
-}
-
 std::uint64_t TracePages::LatestTime() const {
   const ScopedLock lock(lock_);
   return table_.LatestTime();

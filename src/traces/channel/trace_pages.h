@@ -44,7 +44,6 @@ class TracePages {
   HRESULT GetPage(std::uint32_t metakey, std::uint32_t index, QueryPage* page);
 
   // See MetablockTable.
-  std::uint64_t EarliestTime() const;
   std::uint64_t LatestTime() const;
   std::optional<PagePlace> CurrentPage() const;
   std::optional<PagePlace> FirstPage(std::uint64_t start) const;

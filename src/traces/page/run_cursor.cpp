@@ -46,8 +46,9 @@ void RunCursor::ReadRun() {
   const std::size_t header_size = header.position() - rest_.position();
   ByteReader whole(rest_.ReadBytes(size));
   whole.Skip(header_size);
-  if ((run_.flags & TraceRecordHeader::kHasQuality) != 0)
+  if ((run_.flags & TraceRecordHeader::kHasQuality) != 0) {
     run_.quality = whole.Read<std::uint32_t>();
+  }
   run_.body = whole.Rest();
   run_.intact = whole.ok();
   if (!run_.intact) runs_left_ = 1;
