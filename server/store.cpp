@@ -22,7 +22,6 @@ constexpr Sql kSettings = R"(
   PRAGMA journal_mode = WAL;
   PRAGMA synchronous = NORMAL;
   PRAGMA foreign_keys = ON;
-  PRAGMA cache_size = -16384;
   PRAGMA wal_autocheckpoint = 4096;
 )";
 

@@ -44,7 +44,7 @@ bool OutputFile::Write(const void* data, std::size_t count) {
 }
 
 bool OutputFile::WriteExactly(std::string_view bytes) {
-  return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+  return bytes.empty() || fwrite_unlocked(bytes.data(), 1, bytes.size(), file_) == bytes.size();
 }
 
 bool OutputFile::WriteLines(std::string_view text) {

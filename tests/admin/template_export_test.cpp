@@ -161,12 +161,14 @@ TEST_F(TemplateExportTest, FailsIfTheFileCannotBeWritten) {
 }
 
 TEST_F(TemplateExportTest, AFailedReadIsNotTheEndOfTheTrace) {
+  StoreTwoTraces();
   StoreLongTrace(20'000);
   progress_->OnReport([this](const ProgressReport& report) {
     if (report.complete == 100) proxy_.BeginOutage();
     return S_OK;
   });
-  EXPECT_EQ(Run(Request({u"long"}, u"{value}\n")), ZELTO_E_DISCONNECTED);
+  // The first trace is in the cache once it has been counted.
+  EXPECT_EQ(Run(Request({u"flow", u"long"}, u"{value}\n")), ZELTO_E_DISCONNECTED);
 }
 
 TEST_F(TemplateExportTest, TheWaitForATraceHasAnEnd) {

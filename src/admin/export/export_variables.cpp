@@ -93,12 +93,12 @@ double CountGridSteps(const ExportRange& range, double interval) {
 }
 
 double EstimateRows(Editor& editor, const TemplateRequest& request, IZeltoODBCHistorical& database,
-                    const ExportRange& range) {
+                    ExportPlan& plan) {
   if (request.options.mode != Interpolation::kRaw) {
-    return CountGridSteps(range, request.options.interval);
+    return CountGridSteps(plan.range, request.options.interval);
   }
-  SessionTrace first(database, request.traces.front(), editor.progress());
-  return first.accepted() ? first.CountPoints(range.ToQueryRange()) : 1;
+  SessionTrace& first = plan.counted.emplace(database, request.traces.front(), editor.progress());
+  return first.accepted() ? first.CountPoints(plan.range.ToQueryRange()) : 1;
 }
 
 }  // namespace
@@ -113,7 +113,7 @@ ExportPlan initExportVariables(Editor& editor, const TemplateRequest& request,
   plan.range = request.range;
   if (const std::optional<NamedTable> statistics = AskStatistics(editor, request)) {
     plan.range = Narrowed(plan.range, *statistics);
-    plan.rows = SaturateCast<std::int32_t>(EstimateRows(editor, request, database, plan.range));
+    plan.rows = SaturateCast<std::int32_t>(EstimateRows(editor, request, database, plan));
   }
   plan.variables.setVariable("rows", NumberText(plan.rows));
   SetDateAndTime(plan.variables, "startDate", "startTime", plan.range.start);

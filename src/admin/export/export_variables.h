@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "admin/editor/editor.h"
+#include "admin/export/session_trace.h"
 #include "admin/export/template_request.h"
 #include "admin/export/variable_map.h"
 #include "jxhist/session.h"
@@ -17,6 +19,8 @@ struct ExportPlan {
   ExportRange range;
   // An estimate: the points of the first trace, or the steps of the grid.
   std::int32_t rows = 1;
+  // The trace whose points were counted. While it is open, the pages fetched for that stay cached.
+  std::optional<SessionTrace> counted;
 };
 
 ExportPlan initExportVariables(Editor& editor, const TemplateRequest& request,

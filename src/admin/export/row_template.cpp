@@ -14,15 +14,17 @@ namespace {
 
 constexpr std::array kVariableNames = {"value", "quality", "signals", "date", "time", "row"};
 
-std::string ValueText(VarData value) {
+void ShowValue(const VarData& value, AString& text) {
   // The usual case needs no storage object.
   if (value.type_word() == static_cast<std::uint32_t>(VarTag::kNumber)) {
-    return NumberText(value.ToDouble());
+    FormatDisplayString(value.ToDouble(), kDisplayGeneral, text);
+    return;
   }
-  if (value.tag() != VarTag::kAnsiString) value.ChangeType(VarTag::kAnsiString);
-  const char* text = "";
-  value.GetAnsiString(&text);
-  return text;
+  VarData converted = value;
+  if (converted.tag() != VarTag::kAnsiString) converted.ChangeType(VarTag::kAnsiString);
+  const char* characters = "";
+  converted.GetAnsiString(&characters);
+  text = characters;
 }
 
 }  // namespace
@@ -46,8 +48,9 @@ RowTemplate::RowTemplate(std::string text, VariableMap variables, std::uint32_t 
 
 std::string_view RowTemplate::Expand(const Row& row) {
   if (!form_) {
-    SetVariables(
-        [&](Variable variable, std::uint32_t index) { return TextOf(row, variable, index); });
+    SetVariables([&](Variable variable, std::uint32_t index) {
+      return AString(TextOf(row, variable, index));
+    });
     return line_ = variables_.expand(text_.c_str()).view();
   }
   line_.clear();
@@ -60,24 +63,28 @@ std::string_view RowTemplate::Expand(const Row& row) {
   return line_.append(form_->text, copied);
 }
 
-std::string RowTemplate::TextOf(const Row& row, Variable variable, std::uint32_t index) {
+std::string_view RowTemplate::TextOf(const Row& row, Variable variable, std::uint32_t index) {
   const SessionTrace::Point& point = row.points[index];
   if (variable < Variable::kDate && !point.HasValue()) return {};
   switch (variable) {
     case Variable::kValue:
-      return ValueText(point.value);
+      ShowValue(point.value, field_);
+      break;
     case Variable::kQuality:
-      return NumberText(point.quality);
+      field_ = NumberText(point.quality);
+      break;
     case Variable::kSignals:
-      return NumberText(point.flag);
+      field_ = NumberText(point.flag);
+      break;
     case Variable::kDate:
       return TimeTexts(row.time).date();
     case Variable::kTime:
       return TimeTexts(row.time).time();
     case Variable::kRow:
+      field_ = NumberText(static_cast<double>(row.number));
       break;
   }
-  return NumberText(static_cast<double>(row.number));
+  return field_.view();
 }
 
 const LocalDateTimeTexts& RowTemplate::TimeTexts(std::uint64_t time) {

@@ -40,7 +40,8 @@ class RowTemplate {
 
   // Calls `text_of(variable, index)` for every element of a row's variables.
   void SetVariables(auto text_of);
-  std::string TextOf(const Row& row, Variable variable, std::uint32_t index);
+  // Good until the next call.
+  std::string_view TextOf(const Row& row, Variable variable, std::uint32_t index);
   const LocalDateTimeTexts& TimeTexts(std::uint64_t time);
 
   const std::string text_;
@@ -49,6 +50,7 @@ class RowTemplate {
   std::optional<VariableMap::Form> form_;
   LocalDateTimeTexts time_texts_{kTemplateTimeDigits};
   std::optional<std::uint64_t> shown_time_;
+  AString field_;
   std::string line_;
 };
 
