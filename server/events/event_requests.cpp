@@ -23,9 +23,10 @@ Event EventOfText(const std::u16string& text, const Database& database) {
 
 // No record is refused for what it says: the client would send it again for ever, and nothing that
 // is queued behind it would arrive. Returns the acknowledged alarms whose loggers are to be told.
-std::vector<AlarmOrigin> StoreLogged(Store& store, const std::vector<Flush::Logged>& logged) {
+std::vector<AlarmOrigin> StoreLogged(Store& store, const Flush& flush) {
   std::vector<AlarmOrigin> to_report;
-  for (const auto& [event, origin] : logged) {
+  flush.ForEachLogged([&](const Flush::Logged& logged) {
+    const auto& [event, origin] = logged;
     if (event.Has(Event::kAlarm) && event.Has(Event::kId)) {
       if (const auto alarm = AcknowledgeAlarm(store, event)) to_report.push_back(*alarm);
     } else if (origin && event.Has(Event::kResetTime) && !event.Has(Event::kSetTime)) {
@@ -33,7 +34,7 @@ std::vector<AlarmOrigin> StoreLogged(Store& store, const std::vector<Flush::Logg
     } else {
       AddEvent(store, event, origin);
     }
-  }
+  });
   return to_report;
 }
 
@@ -43,7 +44,7 @@ void CommitChanges(const Flush& flush, Database& database, Connection& connectio
   clients.Add(connection);
 
   Store& store = transaction.store();
-  const std::vector<AlarmOrigin> to_report = StoreLogged(store, flush.logged);
+  const std::vector<AlarmOrigin> to_report = StoreLogged(store, flush);
   for (const std::u16string& text : flush.texts) AddEvent(store, EventOfText(text, database));
   for (const Event& event : flush.written) AddEvent(store, event);
   for (const EventId id : flush.deleted) DeleteEvent(store, id);

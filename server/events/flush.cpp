@@ -25,10 +25,23 @@ void ReadList(ByteReader& payload, const auto& read_item) {
   for (auto left = payload.Read<std::uint32_t>(); left > 0 && payload.ok(); --left) read_item();
 }
 
+Flush::Logged ReadLogged(ByteReader& section, const Flush& flush) {
+  Flush::Logged logged{Event::Read(section)};
+  if (logged.event.Has(Event::kAlarm) && !logged.event.Has(Event::kId)) {
+    const auto alarm = section.Read<std::uint32_t>();
+    const auto logger = section.Read<std::uint32_t>();
+    logged.origin = {flush.socket, flush.channel, logger, alarm};
+  }
+  Require(section.ok(), kMalformed);
+  return logged;
+}
+
 class FlushReader {
  public:
-  explicit FlushReader(Request& request)
-      : request_(request), channel_(request.body().Read<ReceiverId>()) {}
+  explicit FlushReader(Request& request) : request_(request) {
+    flush_.socket = request.connection().hello().identity;
+    flush_.channel = request.body().Read<ReceiverId>();
+  }
 
   Flush Read() && {
     ByteReader& body = request_.body();
@@ -47,7 +60,7 @@ class FlushReader {
   void ReadEntry(EventOpcode opcode, ByteReader& payload) {
     switch (opcode) {
       case EventOpcode::kRecords:
-        ReadList(payload, [&] { flush_.logged.push_back(ReadLogged(payload)); });
+        flush_.record_sections.push_back(payload.ReadBytes(payload.remaining()));
         break;
       case EventOpcode::kTextG:
       case EventOpcode::kTextQ:
@@ -66,18 +79,8 @@ class FlushReader {
     }
   }
 
-  Flush::Logged ReadLogged(ByteReader& payload) const {
-    Flush::Logged logged{Event::Read(payload)};
-    if (logged.event.Has(Event::kAlarm) && !logged.event.Has(Event::kId)) {
-      const auto alarm = payload.Read<std::uint32_t>();
-      const auto logger = payload.Read<std::uint32_t>();
-      logged.origin = {request_.connection().hello().identity, channel_, logger, alarm};
-    }
-    return logged;
-  }
-
   ReturnAddress ReadAddress(ByteReader& payload) const {
-    return {.channel = channel_,
+    return {.channel = flush_.channel,
             .user = payload.Read<std::uint32_t>(),
             .tag = payload.Read<std::uint32_t>()};
   }
@@ -87,12 +90,19 @@ class FlushReader {
   }
 
   Request& request_;
-  const ReceiverId channel_;
   Flush flush_;
 };
 
 }  // namespace
 
 Flush Flush::Read(Request& request) { return FlushReader(request).Read(); }
+
+void Flush::ForEachLogged(const std::function<void(const Logged&)>& visit) const {
+  for (const jxhist::ByteSpan bytes : record_sections) {
+    ByteReader section(bytes);
+    ReadList(section, [&] { visit(ReadLogged(section, *this)); });
+    Require(section.ok() && section.AtEnd(), kMalformed);
+  }
+}
 
 }  // namespace keldrin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,10 +20,17 @@ struct Flush {
     std::optional<AlarmOrigin> origin{};  // of a set or a reset
   };
 
-  // Reads what follows the database handle, and refuses it unless all of it is well formed.
+  // Reads what follows the database handle, and refuses it unless it is well formed. The logged
+  // records stay in the request, which outlives the flush.
   static Flush Read(Request& request);
 
-  std::vector<Logged> logged;
+  // Decodes the logged records one at a time, since there may be millions. It refuses the flush
+  // when it comes to a malformed one, so the caller must be able to undo what `visit` has done.
+  void ForEachLogged(const std::function<void(const Logged&)>& visit) const;
+
+  jxhist::jxsock::SocketIdentity socket{};
+  ReceiverId channel = 0;
+  std::vector<jxhist::ByteSpan> record_sections;
   std::vector<std::u16string> texts;
   std::vector<Event> written;
   std::vector<EventId> deleted;

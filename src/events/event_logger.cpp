@@ -99,7 +99,9 @@ HRESULT EventLogger::EnqueueRecord(EventRecord record, std::uint32_t alarm_id) {
   return Enqueue([&](const std::u16string& name) {
     record.process = name.c_str();
     QueuedEvent item;
-    item.process_offset = WriteEventRecord(record, item.payload);
+    if (const auto offset = WriteEventRecord(record, item.payload)) {
+      item.process_offsets = {*offset};
+    }
     if (alarm_id != kNoAlarm) ByteWriter(item.payload).Write(alarm_id).Write(user_id());
     return item;
   });

@@ -21,7 +21,10 @@ void EventUser::CollectQueued(FlushRequest& request) const {
 
 void EventUser::RemoveSent() {
   const ScopedLock lock(lock_);
-  for (; handed_over_ > 0; --handed_over_) queue_.pop_front();
+  for (; handed_over_ > 0; --handed_over_) {
+    queued_count_ -= queue_.front().count;
+    queue_.pop_front();
+  }
   send_failure_ = S_OK;
 }
 
@@ -60,8 +63,10 @@ void EventUser::set_name(std::u16string_view name) {
 
 HRESULT EventUser::Enqueue(QueuedEvent item) {
   const ScopedLock lock(lock_);
-  if (queue_.size() > GetMaxQueueSize() && !IsConnected()) return ZELTO_E_QUEUE_FULL;
-  queue_.push_back(std::move(item));
+  if (queued_count_ > GetMaxQueueSize() && !IsConnected()) return ZELTO_E_QUEUE_FULL;
+  const bool absorbed = queue_.size() > handed_over_ && queue_.back().Absorb(item);
+  if (!absorbed) queue_.push_back(std::move(item));
+  ++queued_count_;
   return S_OK;
 }
 

@@ -52,6 +52,9 @@ class EventUser : public MasterUser {
   mutable CriticalSection lock_;
   std::u16string name_ GUARDED_BY(lock_);
   std::deque<QueuedEvent> queue_ GUARDED_BY(lock_);
+  // The records and batch entries in the queue.
+  std::size_t queued_count_ GUARDED_BY(lock_) = 0;
+  // The items at its front that belong to a flush, and so take no more records.
   std::size_t handed_over_ GUARDED_BY(lock_) = 0;
   HRESULT send_failure_ GUARDED_BY(lock_) = S_OK;
   // That of the master, which lives until the application has released this user.

@@ -37,8 +37,8 @@ HRESULT EventsDBase::EnqueueQuery(EventOpcode opcode, const EventFilter* filter,
   if (filter == nullptr) return E_INVALIDARG;
   const auto make_query = [&](std::u16string_view own_name) {
     QueuedEvent item = NewItem(opcode, fields...);
-    item.process_offset =
-        WriteFilter(*filter, own_name.empty() ? kAnyProcess : own_name, item.payload);
+    item.process_offsets = {
+        WriteFilter(*filter, own_name.empty() ? kAnyProcess : own_name, item.payload)};
     return item;
   };
   return NoThrow([&] { return Enqueue(make_query); });

@@ -22,7 +22,7 @@ void FlushRequest::AppendMarker(EventOpcode marker) {
 
 void FlushRequest::Append(const QueuedEvent& item) {
   if (item.opcode == EventOpcode::kRecords) {
-    AppendRecord(item.payload);
+    AppendRecord(item);
   } else {
     AppendBatchEntry(item.payload, item.opcode);
   }
@@ -34,17 +34,19 @@ void FlushRequest::AppendBatchEntry(const MessageBuffer& payload, EventOpcode op
   ByteWriter(request_).Write(opcode).Write(length).WriteBytes(payload.Bytes());
 }
 
-void FlushRequest::AppendRecord(const MessageBuffer& record) {
-  ByteWriter(records_).WriteBytes(record.Bytes());
-  ++record_count_;
+void FlushRequest::AppendRecord(const QueuedEvent& run) {
+  runs_.push_back(run.payload);
+  record_count_ += run.count;
+  record_bytes_ += run.payload.Size();
 }
 
 MessageBuffer FlushRequest::Finish() && {
   if (record_count_ != 0) {
-    const auto length = static_cast<std::uint32_t>(sizeof record_count_ + records_.Size());
+    const auto length = static_cast<std::uint32_t>(sizeof record_count_ + record_bytes_);
     ByteWriter writer(request_);
     writer.Write(EventOpcode::kRecords).Write(length).Write(record_count_);
-    writer.WriteBytes(records_.Bytes());
+    request_.Reserve(request_.Size() + record_bytes_);
+    for (const MessageBuffer& run : runs_) writer.WriteBytes(run.Bytes());
   }
   return std::move(request_);
 }

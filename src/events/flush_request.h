@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "events/queued_event.h"
 #include "values/message_buffer.h"
@@ -20,12 +22,14 @@ class FlushRequest {
 
  private:
   void AppendBatchEntry(const MessageBuffer& payload, EventOpcode opcode);
-  void AppendRecord(const MessageBuffer& record);
+  void AppendRecord(const QueuedEvent& run);
 
   // The header and the batch section.
   MessageBuffer request_;
-  MessageBuffer records_;
+  // These share their bytes with the queues, so that a record is copied only into the request.
+  std::vector<MessageBuffer> runs_;
   std::uint32_t record_count_ = 0;
+  std::size_t record_bytes_ = 0;
   bool empty_ = true;
 };
 

@@ -12,6 +12,8 @@
 namespace jxhist {
 namespace {
 
+constexpr std::size_t kMaxRunSize = 8 * 1024;
+
 void WriteText(std::u16string_view text, MessageBuffer& buffer) {
   const PackedString packed(text);
   if (!packed.IsValid()) throw Exception("WriteText", E_INVALIDARG);
@@ -49,14 +51,34 @@ class FieldWriter {
 
 }  // namespace
 
+bool QueuedEvent::Absorb(const QueuedEvent& next) {
+  if (opcode != EventOpcode::kRecords || next.opcode != EventOpcode::kRecords) return false;
+  const std::size_t start = payload.Size();
+  if (start + next.payload.Size() > kMaxRunSize) return false;
+
+  // Allocated first, so that nothing can fail once the run has changed.
+  payload.Reserve(kMaxRunSize);
+  const auto added = process_offsets.insert(process_offsets.end(), next.process_offsets.begin(),
+                                            next.process_offsets.end());
+  for (std::size_t& offset : std::span(added, process_offsets.end())) offset += start;
+  ByteWriter(payload).WriteBytes(next.payload.Bytes());
+  count += next.count;
+  return true;
+}
+
 void QueuedEvent::Rename(std::u16string_view name) {
-  if (!process_offset) return;
+  if (process_offsets.empty()) return;
   ByteReader old(payload.Bytes());
-  MessageBuffer renamed(old.ReadBytes(*process_offset));
-  PackedString::Read(old);
-  WriteText(name, renamed);
-  ByteWriter(renamed).WriteBytes(old.Rest());
-  payload = std::move(renamed);
+  QueuedEvent renamed{.opcode = opcode, .count = count};
+  ByteWriter writer(renamed.payload);
+  for (const std::size_t offset : process_offsets) {
+    writer.WriteBytes(old.ReadBytes(offset - old.position()));
+    PackedString::Read(old);
+    renamed.process_offsets.push_back(writer.position());
+    WriteText(name, renamed.payload);
+  }
+  writer.WriteBytes(old.Rest());
+  *this = std::move(renamed);
 }
 
 bool AreValidAreas(std::uint32_t count, const char16_t* const* areas) {

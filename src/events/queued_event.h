@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "connection/message_codes.h"
 #include "jxhist/event_record.h"
@@ -14,15 +15,21 @@
 // writes here throws Exception with E_INVALIDARG for a text that is too long or a missing array.
 namespace jxhist {
 
+// A batch entry, or a run of records.
 struct QueuedEvent {
-  // Puts `name` in place of the process name, if the item has one that follows its user's.
+  // Appends the records of `next` to this run, where they take far less memory than on their own.
+  // False if either is a batch entry, or the run is full.
+  bool Absorb(const QueuedEvent& next);
+  // Puts `name` in place of the process names that follow their user's.
   void Rename(std::u16string_view name);
 
-  // kRecords for a record of the record section, and else the opcode of a batch entry.
+  // kRecords for records of the record section, and else the opcode of a batch entry.
   EventOpcode opcode = EventOpcode::kRecords;
   MessageBuffer payload;
-  // Where that process name stands in the payload.
-  std::optional<std::size_t> process_offset;
+  // The number of records, or 1 for a batch entry.
+  std::uint32_t count = 1;
+  // Where those process names stand in the payload, in rising order.
+  std::vector<std::size_t> process_offsets;
 };
 
 // `bit` if there is a text, for the mask of a record.

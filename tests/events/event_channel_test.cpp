@@ -261,12 +261,38 @@ TEST_F(EventChannelTest, AllUsersShareOneRequestWhichIsRepeatedUntilItIsConfirme
   EXPECT_THAT(Flushes(), ElementsAre(all, all, Bytes("47 03000000 086400")));
 }
 
+TEST_F(EventChannelTest, RecordsAreSentAndCountedOneByOne) {
+  const TestEventLogger logger = OpenEventLogger();
+  const auto log = [&] { return logger->LogEvent(1, nullptr, nullptr, 2, kAreas.data(), 0, u"d"); };
+  ASSERT_EQ(log(), S_OK);
+  ASSERT_EQ(log(), S_OK);
+  proxy_.ClearRules();
+  proxy_.Answer(Match(RequestCode::kFlushEvents).Nth(1), [&](const Message& request) {
+    EXPECT_EQ(log(), S_OK);  // Too late for this flush.
+    return SuccessReply(request);
+  });
+  ConfirmFlushes();
+  Flush();
+  Flush();
+
+  const std::string record =
+      "60340000 0100000000000000" + kPlant + "00000000" + kAreasAB + "086400";
+  EXPECT_THAT(Flushes(), ElementsAre(Bytes("63" + Entry("3d", "02000000" + record + record)),
+                                     Bytes(Entry("3d", "01000000" + record))));
+
+  proxy_.BeginOutage();
+  ASSERT_TRUE(logger.events().WaitFor(ConnectEvent::kDisconnected));
+  for (std::uint32_t count = 0; count <= GetMaxQueueSize(); ++count) ASSERT_EQ(log(), S_OK);
+  EXPECT_EQ(log(), ZELTO_E_QUEUE_FULL);
+}
+
 TEST_F(EventChannelTest, RegistrationRenamesWhatIsQueued) {
   HoldRegistrations();
   const TestEventLogger logger = NewEventLogger();
   const TestEvents events = NewEvents();
   const EventFilter filter{.flags = 0x640, .user = u"u", .process = u"other", .tagName = u"t"};
   ASSERT_EQ(logger->LogEvent(1, nullptr, u"u", 2, kAreas.data(), 0, u"d"), S_OK);
+  ASSERT_EQ(logger->LogEvent(3, nullptr, nullptr, 2, kAreas.data(), 0, u"e"), S_OK);
   ASSERT_EQ(events->LogSystemEvent(2, nullptr, 2, kAreas.data(), 0, u"p", u"d"), S_OK);
   ASSERT_EQ(events->StartQueryAll(&filter, 1, 2, 7), S_OK);
   ASSERT_TRUE(WaitUntil([&] {
@@ -280,8 +306,9 @@ TEST_F(EventChannelTest, RegistrationRenamesWhatIsQueued) {
 
   const std::string query =
       Id(events) + "07000000 02000000 01000000 40060000 087500" + kPlant + "087400";
-  std::string records = "02000000";
+  std::string records = "03000000";
   records += "e0340000 087500 0100000000000000" + kPlant + "00000000" + kAreasAB + "086400";
+  records += "60340000 0300000000000000" + kPlant + "00000000" + kAreasAB + "086500";
   records += "60341000 0200000000000000 087000 00000000" + kAreasAB + "086400";
   EXPECT_THAT(Flushes(), ElementsAre(Bytes("63" + Entry("41", query) + Entry("3d", records))));
 }
