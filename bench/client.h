@@ -48,8 +48,8 @@ class Logger {
   jxhist::ComPtr<jxhist::IZeltoTraceLogger> logger_;
 };
 
-// The library, started to talk to one database. It outlives the library's objects. Traces go by
-// their numbers.
+// The library, started to talk to one database. It outlives the library's objects.
+// Traces go by their numbers.
 class Client {
  public:
   static constexpr const char16_t* kProcess = uR"(\\plant\bench)";
@@ -69,8 +69,8 @@ class Client {
   jxhist::ComPtr<jxhist::IKeldrinEdit> NewEditor() const;
   jxhist::ComPtr<jxhist::IZeltoDirectEvents> OpenEvents() const;
 
-  // Stores the first `count` values, and returns the seconds from logging the first until the last
-  // is acknowledged.
+  // Stores the first `count` values.
+  // Returns the seconds from logging the first until the last is acknowledged.
   double Store(std::size_t trace, const Series& series, std::size_t count) const;
   std::size_t CountPages(std::size_t trace) const;
 

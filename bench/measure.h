@@ -36,8 +36,7 @@ double ResidentKib();
 double PeakResidentKib();
 
 // Runs `measure` in a child process, where neither the heap nor the library's page cache has seen
-// earlier measurements. The caller is not running the library. Throws std::runtime_error if it
-// fails.
+// earlier measurements. The caller is not running the library. A failure throws std::runtime_error.
 Figures InFreshProcess(const std::function<Figures()>& measure);
 
 }  // namespace bench

@@ -11,8 +11,7 @@ namespace bench {
 // Holds the library's logging thread, and lets it run one flush pass at a time.
 //
 // The gate is a logger, whose receiver that thread asks for the time once in every pass. Between
-// two of these calls it has flushed each of the other loggers once, in whatever order it takes
-// them.
+// two of these calls it has flushed each of the other loggers once, in some order.
 class PassGate {
  public:
   // Logs to `trace`, and returns when the thread is held.

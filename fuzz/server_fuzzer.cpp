@@ -31,8 +31,7 @@ std::vector<MessageBuffer> CutIntoMessages(ByteSpan input) {
   std::vector<MessageBuffer> messages;
   jxsock::FrameReader reader(*server);
   while (auto message = reader.Next()) messages.push_back(std::move(*message));
-  // The client answers this with a reset. After an orderly end its port would be taken for a
-  // minute.
+  // The client answers this with a reset. An orderly end would take up its port for a minute.
   const std::uint8_t byte = 0;
   server->Write({&byte, 1});
   return messages;

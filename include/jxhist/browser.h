@@ -48,6 +48,7 @@ struct BrowseItem {
   std::uint16_t word4 = 0;
 };
 
+/// Lists one folder at a time.
 class IZeltoBrowser : public IUnknown {
  public:
   static constexpr IID kIid{
@@ -75,6 +76,7 @@ class IZeltoBrowser : public IUnknown {
   ~IZeltoBrowser() = default;
 };
 
+/// Adds listings of whole trees. Every browser answers to it.
 class IZeltoBrowserEx : public IZeltoBrowser {
  public:
   static constexpr IID kIid{

@@ -13,8 +13,7 @@ namespace jxhist {
 /// A zero-terminated UTF-16 text that knows its length. Whoever is handed one frees it with
 /// SysFreeString. Null stands for the empty text.
 ///
-/// The block is a u32 length in bytes, the units and a terminator; the pointer names the first
-/// unit.
+/// The pointer names the first unit, and a u32 length in bytes lies before it.
 using BSTR = char16_t*;
 
 /// A new BSTR of the `length` units at `text`, or null if there is no memory for it. A null `text`

@@ -66,8 +66,8 @@ class IZeltoEventLogger : public IUnknown {
                            const char16_t* user, const char16_t* extra_text, std::uint32_t priority,
                            bool flag, std::uint32_t* alarm_id) = 0;
 
-  /// Resets an alarm. One that is not set is left alone, with S_OK. Without `flag` the stored alarm
-  /// gets EventRecord::kResetWithoutFlag.
+  /// Resets an alarm. One that this logger has not set, or has reset already, is left alone, with
+  /// S_OK. Without `flag` the stored alarm gets EventRecord::kResetWithoutFlag.
   virtual HRESULT ResetAlarm(std::uint64_t time, std::uint32_t alarm_id, bool flag) = 0;
 
  protected:
@@ -94,8 +94,8 @@ class IZeltoEventLoggerEx : public IZeltoEventLogger {
 extern "C" {
 
 /// Creates an event logger for the process `name`, written `\\computer\process`, and stores a
-/// reference to it in `*logger`. It connects in the background and queues items meanwhile.
-/// `reserved` is ignored.
+/// reference to it in `*logger`. It connects in the background and queues items meanwhile. A
+/// malformed name shows in OnNotify, and never connects. `reserved` is ignored.
 ///
 /// E_INVALIDARG for a null pointer or an empty name, E_UNEXPECTED before ZeltoTraceStartup.
 JXHIST_API HRESULT NewZeltoEventLogger(std::uint32_t reserved, const char16_t* name,

@@ -30,6 +30,7 @@ struct EventRecord {
   static constexpr std::uint32_t kExtraText = 0x4000;
 
   // The bits of `mask` that stand alone.
+  /// The record is an alarm, and not an event.
   static constexpr std::uint32_t kAlarm = 0x2;
   /// The alarm was set with `flag`.
   static constexpr std::uint32_t kAlarmFlag = 0x8000;
@@ -37,19 +38,22 @@ struct EventRecord {
   static constexpr std::uint32_t kResetWithoutFlag = 0x40000;
   /// The alarm was set with `second_flag`.
   static constexpr std::uint32_t kSecondAlarmFlag = 0x80000;
+  /// The record comes from IZeltoEventsEdit::LogSystemEvent.
   static constexpr std::uint32_t kSystemEvent = 0x100000;
 
   std::uint32_t mask = 0;
   /// The server's id of a stored event or alarm.
   std::uint64_t eventId = 0;
   const char16_t* user = nullptr;
+  /// When the event happened, or the alarm was set.
   std::uint64_t time = 0;
   std::uint64_t resetTime = 0;
+  /// When the alarm was acknowledged, by whom, and with what comment.
   std::uint64_t ackTime = 0;
   const char16_t* ackUser = nullptr;
   const char16_t* ackComment = nullptr;
   std::uint32_t priority = 0;
-  /// The name of the logger.
+  /// The name under which the logger was registered, or else the one that it was given.
   const char16_t* process = nullptr;
   const char16_t* tagName = nullptr;
   std::uint32_t areaCount = 0;
@@ -75,7 +79,7 @@ struct EventFilter {
   static constexpr std::uint32_t kAlarms = 0x2;
   static constexpr std::uint32_t kSystemEvents = 0x4000;
 
-  /// `minPriority` and `maxPriority`.
+  /// `minPriority` and `maxPriority`, both inclusive.
   static constexpr std::uint32_t kPriority = 0x20;
   static constexpr std::uint32_t kUser = 0x40;
   static constexpr std::uint32_t kAckUser = 0x80;

@@ -7,8 +7,8 @@
 #include "jxhist/event_record.h"
 #include "jxhist/unknown.h"
 
-// Reading and editing events and alarms. Every time is a count of 100 ns since 1601-01-01 00:00
-// UTC.
+// Reading and editing events and alarms; docs/events.md says what keldrind does with each call.
+// Every time is a count of 100 ns since 1601-01-01 00:00 UTC.
 
 namespace jxhist {
 
@@ -81,15 +81,17 @@ class IZeltoEvents : public IUnknown {
   /// Asks for the alarms that are set at `time`.
   virtual HRESULT QueryAtTime(std::uint64_t time, const EventFilter* filter, std::uint32_t tag) = 0;
 
-  /// The methods that are named so only keep their slot, and return E_NOTIMPL.
+  /// Only keeps its slot, and returns E_NOTIMPL.
   virtual HRESULT NotImplemented5(std::uint32_t value) = 0;
 
-  /// Acknowledges `count` alarms. A user or comment may be null, but not their arrays. An id of 0
-  /// (E_INVALIDARG) or another failure ends the call, and the entries before it stay queued.
+  /// Acknowledges `count` alarms, each named by its EventRecord::eventId. A user or comment may be
+  /// null, but not their arrays. An id of 0 (E_INVALIDARG) or another failure ends the call, and
+  /// the entries before it stay queued.
   virtual HRESULT Acknowledge(std::uint32_t count, const std::uint64_t* times,
                               const std::uint64_t* event_ids, const char16_t* const* users,
                               const char16_t* const* comments) = 0;
 
+  /// These three only keep their slot, and return E_NOTIMPL.
   virtual HRESULT NotImplemented7(std::uint32_t value) = 0;
   virtual HRESULT NotImplemented8(std::uint32_t value) = 0;
   virtual HRESULT NotImplemented9() = 0;
@@ -98,15 +100,17 @@ class IZeltoEvents : public IUnknown {
   virtual HRESULT SendTextG(const char16_t* text) = 0;
   virtual HRESULT SendTextQ(const char16_t* text) = 0;
 
-  /// A query without a time. Which records it covers lies with the server.
+  /// A query without a time, in batches of at most `p2`. Which records it covers lies with the
+  /// server: keldrind gives the alarms that are not yet reset or not yet acknowledged.
   virtual HRESULT StartQueryAll(const EventFilter* filter, std::uint32_t p1, std::uint32_t p2,
                                 std::uint32_t tag) = 0;
 
-  /// Asks for the records from `time` on.
+  /// Asks for the records from `time` on, in batches of at most `p2`.
   virtual HRESULT StartQueryFrom(const EventFilter* filter, std::uint64_t time, std::uint32_t p1,
                                  std::uint32_t p2, std::uint32_t tag) = 0;
 
-  /// Sends a value. Its meaning lies with the server.
+  /// Sends a value. Its meaning lies with the server: keldrind answers with no records and the
+  /// value as `seq`, once it has answered all earlier queries.
   virtual HRESULT SendRequestU(std::uint32_t value) = 0;
 
   /// These two only keep their slot, and return E_INVALIDARG.
@@ -152,8 +156,8 @@ extern "C" {
 JXHIST_API HRESULT NewZeltoEvents(std::uint32_t reserved, const char16_t* name,
                                   IZeltoEventsReceiver* receiver, IZeltoEvents** events);
 
-/// The same for a given server and database, instead of those that the process names. Give both or
-/// neither.
+/// The same for a given server and database, instead of those that the process names.
+/// Give both or neither.
 JXHIST_API HRESULT NewZeltoEventsEx(std::uint32_t reserved, const char16_t* name,
                                     IZeltoEventsReceiver* receiver, IZeltoEvents** events,
                                     const char16_t* server, const char16_t* database);

@@ -16,6 +16,7 @@ class Implements : public Interface {
   Implements(const Implements&) = delete;
   Implements& operator=(const Implements&) = delete;
 
+  /// These three do what IUnknown says. A null `object` gives E_INVALIDARG.
   HRESULT QueryInterface(const IID& iid, void** object) override {
     if (object == nullptr) return E_INVALIDARG;
     const bool known = iid == IUnknown::kIid || iid == Interface::kIid;
@@ -40,7 +41,7 @@ class Implements : public Interface {
   Implements() = default;
   virtual ~Implements() = default;
 
-  /// Runs when the last reference is gone.
+  /// Runs when the last reference is gone, on the thread that gave it back.
   virtual void OnFinalRelease() noexcept { delete this; }
 
  private:

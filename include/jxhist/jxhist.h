@@ -1,6 +1,7 @@
 #pragma once
 
-// JXHIST, the client library of the Zelto historical-data system. This header brings in all of it.
+// JXHIST, the client library of the Zelto historical-data system. This header brings in all of it,
+// and docs/guide.md shows how the pieces work together.
 //
 // Between ZeltoTraceStartup and ZeltoTraceCleanup, an application creates objects with the New...
 // factories and holds them in ComPtr. Its own receivers derive from Implements.

@@ -20,9 +20,11 @@
 //                          server may have done the work; the editor works again once it is back
 //   ZELTO_E_NOT_SUPPORTED  the server is too old, or did not tell its version
 //   ZELTO_E_BAD_REPLY      the server's reply was malformed
+//   ZELTO_E_TIMEOUT        it was called from a callback, on a thread that it would wait for
 
 namespace jxhist {
 
+/// Where an operation stands when it reports.
 enum class ProgressState : std::int32_t {
   /// More reports follow.
   kRunning = 1,
@@ -46,6 +48,7 @@ class IKeldrinEditCallback : public IUnknown {
   ~IKeldrinEditCallback() = default;
 };
 
+/// An editor of one database. It comes from NewKeldrinEdit.
 class IKeldrinEdit : public IUnknown {
  public:
   static constexpr IID kIid{
@@ -55,8 +58,9 @@ class IKeldrinEdit : public IUnknown {
   /// ends the run before the next step, with E_ABORT.
   virtual HRESULT Archive(NamedTable* request) = 0;
 
-  /// Writes traces to a text file, laid out by the templates of a "Keldrin4Export" table. A cancel
-  /// ends the rows early: the footer is still written, and the result is S_OK.
+  /// Writes traces to a text file, laid out by the templates of a "Keldrin4Export" table (see
+  /// docs/templates.md). A cancel ends the rows early: the footer is still written, and the result
+  /// is S_OK. E_FAIL if the file cannot be opened or written.
   virtual HRESULT Keldrin4Export(NamedTable* request) = 0;
 
   /// Asks the running operation to stop, and returns at once. Any thread may call it. Only the
@@ -92,6 +96,7 @@ class IKeldrinEdit : public IUnknown {
   ~IKeldrinEdit() = default;
 };
 
+/// Adds browsing.
 class IKeldrinEdit2 : public IKeldrinEdit {
  public:
   static constexpr IID kIid{
@@ -105,6 +110,8 @@ class IKeldrinEdit2 : public IKeldrinEdit {
   ~IKeldrinEdit2() = default;
 };
 
+/// Adds the operations on alarms, and the Quorin export.
+///
 /// ArchiveAlarms and ExportAlarms need the threads that call OnNotify and OnData, and so give
 /// ZELTO_E_TIMEOUT at once if they are called on one of those.
 class IKeldrinEdit3 : public IKeldrinEdit2 {

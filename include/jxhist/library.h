@@ -11,8 +11,9 @@ namespace jxhist {
 extern "C" JXHIST_API void ZeltoTraceStartup() noexcept;
 
 /// Undoes one ZeltoTraceStartup; without one it does nothing. The last call waits, for as long as
-/// it takes, until every object of the library has been released, and returns when the library's
-/// threads have ended. So never make that call from a callback. The library can be started again.
+/// it takes, until every object that reaches a server has been released, queries and enumerators
+/// included, and returns when the library's threads have ended. So never make that call from a
+/// callback. The library can be started again.
 extern "C" JXHIST_API void ZeltoTraceCleanup() noexcept;
 
 }  // namespace jxhist

@@ -25,6 +25,7 @@ class JXHIST_API NamedTable {
   /// Wraps what GetTable returned. Any value other than a vector gives a table without a name.
   explicit NamedTable(const VarData& table);
 
+  /// A change to the copy does not show in `other`.
   NamedTable(const NamedTable& other);
   NamedTable& operator=(NamedTable other) noexcept;
   ~NamedTable();

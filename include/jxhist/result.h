@@ -46,7 +46,7 @@ inline constexpr HRESULT DISP_E_OVERFLOW = MakeResult(0x8002000A);
 
 // Connections and requests.
 
-/// The trace did not open within the time-out.
+/// The trace did not open within the time-out, or a callback would have waited for its own thread.
 inline constexpr HRESULT ZELTO_E_TIMEOUT = MakeResult(0x8ABC0009);
 /// The connection is down. The call may be repeated once it is back.
 inline constexpr HRESULT ZELTO_E_DISCONNECTED = MakeResult(0x8ABC0010);

@@ -18,10 +18,11 @@
 
 namespace jxhist {
 
+/// One trace in the answer of IZeltoODBCHistorical::TraceNames.
 struct TraceNameEntry {
   /// The server's number for the trace.
   std::uint32_t id;
-  /// Null for an empty name.
+  /// The complete name, or null for an empty one. FreeTraceNames frees it.
   char16_t* name;
 };
 
@@ -46,6 +47,7 @@ class IZeltoODBCHistorical : public IUnknown {
   ~IZeltoODBCHistorical() = default;
 };
 
+/// The same traces, for reading and logging.
 class IZeltoDirectHistorical : public IZeltoODBCHistorical {
  public:
   static constexpr IID kIid{
@@ -74,6 +76,7 @@ class IZeltoODBCEvents : public IUnknown {
   ~IZeltoODBCEvents() = default;
 };
 
+/// The same events and alarms, for reading and logging.
 class IZeltoDirectEvents : public IZeltoODBCEvents {
  public:
   static constexpr IID kIid{
@@ -108,6 +111,7 @@ class IZeltoSession : public IUnknown {
   ~IZeltoSession() = default;
 };
 
+/// The session for reading. It comes from NewZeltoODBCHistoricalSession.
 class IZeltoODBCHistoricalSession : public IZeltoSession<IZeltoODBCHistorical, IZeltoODBCEvents> {
  public:
   static constexpr IID kIid{
@@ -117,6 +121,7 @@ class IZeltoODBCHistoricalSession : public IZeltoSession<IZeltoODBCHistorical, I
   ~IZeltoODBCHistoricalSession() = default;
 };
 
+/// The session for reading and logging. It comes from NewZeltoDirectSession.
 class IZeltoDirectSession : public IZeltoSession<IZeltoDirectHistorical, IZeltoDirectEvents> {
  public:
   static constexpr IID kIid{

@@ -18,8 +18,10 @@ inline constexpr std::uint32_t kWaitForever = 0xFFFFFFFF;
 
 /// The flags of an event search: exactly one direction, and the kinds of event to look for.
 struct Search {
+  /// Toward earlier, or toward later times.
   static constexpr std::uint32_t kBackward = 0x1;
   static constexpr std::uint32_t kForward = 0x2;
+  /// A local maximum, or a local minimum.
   static constexpr std::uint32_t kMaximum = 0x4;
   static constexpr std::uint32_t kMinimum = 0x8;
   /// The last value before a break, or the first after one.
@@ -29,15 +31,15 @@ struct Search {
 };
 
 /// The application's side of a trace, which holds a reference to it. It may log values and create
-/// or release objects from any of these calls. While one runs, other traces' calls wait.
+/// or release objects from any of these calls. While one runs, the other calls of its thread wait.
 class IZeltoTraceReceiver : public IUnknown {
  public:
   static constexpr IID kIid{
       0x9E40C7D8, 0x1A35, 0x4B92, {0x86, 0x0F, 0xD3, 0x57, 0x2C, 0x7B, 0xE1, 0x64}};
 
   /// Answers RequestPoints on the library's read thread: once for each page, then once with null.
-  /// A failure in that last call means that the range was not read to its end. Take a reference to
-  /// keep `points`.
+  /// In that last call, ZELTO_E_NO_MORE_DATA means that there was nothing to read, and any other
+  /// failure that the range was not read to its end. Take a reference to keep `points`.
   virtual void OnPoints(std::uint32_t id, HRESULT result, IZeltoTracePointEnumerator* points) = 0;
 
   /// Reports the connection's progress, on one of the library's threads or from within the factory.
@@ -58,12 +60,11 @@ class IZeltoTraceReceiver : public IUnknown {
 /// A reader of one trace. Any thread may call it.
 ///
 /// A call with a time-out waits that many milliseconds for the trace to open, and otherwise returns
-/// ZELTO_E_TIMEOUT. While the connection is down, reads return ZELTO_E_DISCONNECTED. A null pointer
-/// is E_INVALIDARG.
+/// ZELTO_E_TIMEOUT. The time-out does not cover the read itself. While the connection is down,
+/// reads return ZELTO_E_DISCONNECTED. A null pointer is E_INVALIDARG.
 ///
 /// The thread that reports a connection's progress also opens the traces, so a call from there
-/// never waits: it works from the trace's ConnectEvent::kTraceOpen on, and times out at once
-/// before.
+/// never waits: it times out at once until the trace's ConnectEvent::kTraceOpen.
 class IZeltoTrace : public IUnknown {
  public:
   static constexpr IID kIid{
@@ -94,7 +95,8 @@ class IZeltoTrace : public IUnknown {
   /// Queues a read of a range. Its answer comes to OnPoints, with the id stored in `*id`.
   virtual HRESULT RequestPoints(std::uint64_t start, std::uint64_t end, std::uint32_t* id) = 0;
 
-  /// Drops a queued request unanswered, or stops the read of points that is being answered.
+  /// Drops a queued request unanswered, or stops the read of points that is being answered, whose
+  /// last OnPoints still comes. A search cannot be dropped before the trace is open.
   virtual HRESULT CancelRequest(std::uint32_t id) = 0;
 
   /// Stores the VarTag of the newest value, and in `*flag` whether it holds until the next one.
@@ -106,12 +108,14 @@ class IZeltoTrace : public IUnknown {
   ~IZeltoTrace() = default;
 };
 
+/// Adds resampled queries. Every trace answers to it.
 class IZeltoTraceEx : public IZeltoTrace {
  public:
   static constexpr IID kIid{
       0xB8A145D0, 0x6804, 0x11D4, {0x8E, 0x01, 0x00, 0x60, 0x08, 0xC9, 0xD8, 0xB9}};
 
-  /// CreateQuery with resampling. Null `options` give a raw query.
+  /// CreateQuery with resampling, on a grid that begins at `*start` even if that is 0. Null
+  /// `options` give a raw query, and a negative interval E_INVALIDARG.
   virtual HRESULT CreateQueryEx(const std::uint64_t* start, const std::uint64_t* end,
                                 std::uint32_t timeout_ms, const QueryOptions* options,
                                 IZeltoTraceQuery** query) = 0;
@@ -120,6 +124,7 @@ class IZeltoTraceEx : public IZeltoTrace {
   ~IZeltoTraceEx() = default;
 };
 
+/// Adds statistics queries. Every trace answers to it.
 class IZeltoTraceExRs : public IZeltoTraceEx {
  public:
   static constexpr IID kIid{
@@ -128,6 +133,7 @@ class IZeltoTraceExRs : public IZeltoTraceEx {
   /// Stores a reference to a query of statistics for each `*interval` (in 100 ns), beginning with
   /// the interval that ends at `*start`, or at the first point if that is 0. An interval's samples
   /// are its stored points and the values at its two ends, not weighted by time.
+  /// E_INVALIDARG for an interval of 0, or an end before the start.
   virtual HRESULT CreateQueryRs(const std::uint64_t* start, const std::uint64_t* end,
                                 const std::uint64_t* interval, std::uint32_t timeout_ms,
                                 IZeltoTraceQuery** query) = 0;
@@ -139,8 +145,7 @@ class IZeltoTraceExRs : public IZeltoTraceEx {
 extern "C" {
 
 /// Creates a reader of the trace \\computer\process\trace, and stores a reference to it in
-/// `*trace`. It connects in the background, and also has the two interfaces above. `reserved` is
-/// ignored.
+/// `*trace`. It connects in the background. `reserved` is ignored.
 ///
 /// E_INVALIDARG for a malformed name or a null pointer, E_UNEXPECTED before ZeltoTraceStartup.
 JXHIST_API HRESULT NewZeltoTrace(std::uint32_t reserved, const char16_t* name,

@@ -9,6 +9,8 @@ namespace jxhist {
 struct TraceInfo {
   /// A value holds until the next one. Without it, values are interpolated linearly.
   static constexpr std::uint32_t kStepped = 0x1;
+
+  /// Each of these says that the field of its name is present.
   static constexpr std::uint32_t kQuantum = 0x2;
   static constexpr std::uint32_t kHeaderAttr = 0x4;
   static constexpr std::uint32_t kServerAttr10 = 0x10;
@@ -17,9 +19,11 @@ struct TraceInfo {
   static constexpr std::uint32_t kServerAttr80 = 0x80;
   static constexpr std::uint32_t kName = 0x100;
   static constexpr std::uint32_t kTimeType = 0x200;
+
   /// Every record stores its whole time instead of the distance from the record before it.
   static constexpr std::uint32_t kAbsoluteTimes = 0x400;
 
+  /// The bits above.
   std::uint32_t mask = 0;
   /// The server's own attributes. Only IZeltoTrace::GetInfo fills them.
   std::uint32_t serverAttr10 = 0;

@@ -21,8 +21,10 @@ class IZeltoTraceLoggerReceiver : public IUnknown {
 
   /// Stores the time up to which the last value is known to hold. The logger then tells readers
   /// that the value still stands, and on a trace that is not stepped repeats it before the next
-  /// number. Return a failure to have nothing stored but what is logged. Called on the thread that
-  /// logs, and on the library's logging thread.
+  /// number. Return a failure to have nothing stored but what is logged.
+  ///
+  /// Called from within LogValue and the last Release, and on the library's logging thread, where a
+  /// slow answer holds up every logger.
   virtual HRESULT GetCurrentTime(std::uint64_t* time) = 0;
 
   /// Reports the connection's progress, on one of the library's threads or from within the factory.
@@ -47,19 +49,23 @@ class IZeltoTraceLogger : public IUnknown {
   static constexpr IID kIid{
       0x090FF7BA, 0xFFA4, 0x11D0, {0xAA, 0x93, 0x00, 0xA0, 0x24, 0x9E, 0xA9, 0x9A}};
 
-  /// Logs a copy of a boolean, a number, a text or bytes. The marker (VarData::SetType8) ends a
-  /// stretch of data: the next value follows a break. `time` is rounded down to the trace's
-  /// resolution, and may go back. `second_time`, unless 0, is the time until which the previous
-  /// value held, in place of the receiver's current time.
+  /// Logs a copy of a boolean, a number, a text or bytes; a value of no bytes stores nothing. The
+  /// marker (VarData::SetType8) ends a stretch of data: the next value follows a break. `time` is
+  /// rounded down to the trace's resolution, and may go back. `second_time`, unless 0, is the time
+  /// until which the previous value held, in place of the receiver's current time. `quality` is the
+  /// application's own, and is stored with the value.
   ///
   /// A failure means that nothing of the value was taken: E_INVALIDARG for another kind of value or
   /// one that is too long, ZELTO_E_ZERO_TIME, ZELTO_E_QUEUE_FULL while too much waits to be sent,
-  /// or the failure that keeps the logger from sending, such as ZELTO_E_DISCONNECTED.
+  /// or the failure that keeps the logger from sending, such as ZELTO_E_DISCONNECTED. With the
+  /// setting UseTwoBuffers at 0 it is E_FAIL until the trace is open.
   virtual HRESULT LogValue(const VarData* value, std::uint64_t time, std::uint64_t second_time,
                            std::uint32_t quality) = 0;
 
-  /// Changes the trace's attributes from the next value on. The mask needs kHeaderAttr and
-  /// kTimeType (else E_INVALIDARG), and the name cannot be changed (E_FAIL).
+  /// Changes the trace's attributes from the next value on, and waits for the server. A call before
+  /// the logger's first flush returns at once, and also applies to the values that are queued. The
+  /// mask replaces the earlier one. It needs kHeaderAttr and kTimeType (else E_INVALIDARG), and
+  /// must not have kName (else E_FAIL).
   virtual HRESULT SetInfo(const TraceInfo* info) = 0;
 
  protected:
@@ -69,10 +75,12 @@ class IZeltoTraceLogger : public IUnknown {
 extern "C" {
 
 /// Creates the logger of the trace that `info` names, and stores a reference to it in `*logger`. It
-/// connects in the background and queues values meanwhile.
+/// connects in the background, and meanwhile queues values until more than MaxQueueSize wait. A
+/// malformed name is not refused here: it shows in OnNotify, and the trace never opens.
 ///
-/// `limit` bounds the encoded bytes that wait to be sent; 0 is no bound. Past it, LogValue waits
-/// for room if `blocking` is set, and otherwise returns ZELTO_E_QUEUE_FULL. `reserved` is ignored.
+/// `limit` bounds the encoded bytes that wait to be sent; 0 is no bound. Past it, LogValue returns
+/// ZELTO_E_QUEUE_FULL, unless `blocking` is set and the trace is open: then it sends what waits
+/// itself. It never waits for a connection. `reserved` is ignored.
 ///
 /// E_INVALIDARG for a null pointer or unusable attributes, E_UNEXPECTED before ZeltoTraceStartup.
 JXHIST_API HRESULT NewZeltoTraceLogger(std::uint32_t reserved, const TraceInfo* info,
@@ -80,8 +88,8 @@ JXHIST_API HRESULT NewZeltoTraceLogger(std::uint32_t reserved, const TraceInfo* 
                                        IZeltoTraceLoggerReceiver* receiver,
                                        IZeltoTraceLogger** logger);
 
-/// The same for a given server and database, instead of those that the trace's process names. Give
-/// both or neither.
+/// The same for a given server and database, instead of those that the trace's process names.
+/// Give both or neither.
 JXHIST_API HRESULT NewZeltoTraceLoggerEx(std::uint32_t reserved, const TraceInfo* info,
                                          std::uint32_t limit, bool blocking,
                                          IZeltoTraceLoggerReceiver* receiver,

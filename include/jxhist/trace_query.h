@@ -9,21 +9,23 @@
 
 namespace jxhist {
 
+/// How a query finds a value between two stored points.
 enum class Interpolation : std::uint8_t {
   kRaw = 0,      ///< the stored points, as they are
   kNatural = 1,  ///< steps on a stepped trace, linear on any other
-  kStep = 2,
-  kLinear = 3,  ///< booleans step all the same
+  kStep = 2,     ///< the earlier point's value
+  kLinear = 3,   ///< on the line between the two; booleans step all the same
 };
 
 /// Asks for values on a regular grid, from the query's start on.
 struct QueryOptions {
-  /// Seconds between grid points.
+  /// Seconds between grid points. With 0 the grid has one point.
   double interval = 0;
   Interpolation mode = Interpolation::kRaw;
 };
 
-/// The elements of the vector that a statistics query gives for each interval.
+/// The elements of the vector that a statistics query gives for each interval: the value at its
+/// end, and four numbers. Those are VarTag::kEmpty if it has no samples, or holds a text or bytes.
 struct Statistic {
   static constexpr std::uint32_t kEndValue = 0;
   static constexpr std::uint32_t kMean = 1;
@@ -47,7 +49,7 @@ class IZeltoTraceQuery : public IUnknown {
   /// at each interval's end, and ignores `quality` and `flag`.
   ///
   /// ZELTO_E_NO_MORE_DATA is the end. Any other failure, such as ZELTO_E_DISCONNECTED, means that
-  /// points may be missing.
+  /// points may be missing. Either is final: to read on, create a new query.
   virtual HRESULT Next(VarData* value, std::uint64_t* time, std::uint32_t* quality,
                        std::uint16_t* flag) = 0;
 
@@ -61,10 +63,13 @@ class IZeltoTraceQuery : public IUnknown {
 // What IZeltoTracePointEnumerator::Next has stored, where it is not a whole value. A text or byte
 // value comes as pieces of bytes. Those of a text, joined in order, are its packed string.
 
+/// A piece of a narrow text, and the last one.
 inline constexpr HRESULT ZELTO_S_PIECE_NARROW = MakeResult(0x0ABC0121);
 inline constexpr HRESULT ZELTO_S_LAST_PIECE_NARROW = MakeResult(0x0ABC0122);
+/// The same for a wide text.
 inline constexpr HRESULT ZELTO_S_PIECE_WIDE = MakeResult(0x0ABC0123);
 inline constexpr HRESULT ZELTO_S_LAST_PIECE_WIDE = MakeResult(0x0ABC0124);
+/// The same for bytes.
 inline constexpr HRESULT ZELTO_S_PIECE_BYTES = MakeResult(0x0ABC0125);
 inline constexpr HRESULT ZELTO_S_LAST_PIECE_BYTES = MakeResult(0x0ABC0126);
 /// The text or byte value before it still held at this time. The value is left as it was.
@@ -77,8 +82,7 @@ class IZeltoTracePointEnumerator : public IUnknown {
       0x1CFE97D1, 0x3EBC, 0x11D3, {0x8B, 0x93, 0x00, 0x60, 0x08, 0xC9, 0xD8, 0xB9}};
 
   /// Stores the next point, as IZeltoTraceQuery::Next does for a raw query, and returns S_OK or one
-  /// of the codes above. ZELTO_E_NO_MORE_DATA at the end of the page, or once the request has been
-  /// cancelled.
+  /// of the codes above. ZELTO_E_NO_MORE_DATA at the end of the page, or after a cancel.
   virtual HRESULT Next(VarData* value, std::uint64_t* time, std::uint32_t* quality,
                        std::uint16_t* flag) = 0;
 

@@ -60,6 +60,7 @@ class JXHIST_API DeserializationErrorException : public std::exception {
 /// the value that it came from is changed or destroyed.
 class JXHIST_API VarDataDictionaryIterator {
  public:
+  /// A position can be moved, but not copied.
   VarDataDictionaryIterator(VarDataDictionaryIterator&& other) noexcept;
   VarDataDictionaryIterator& operator=(VarDataDictionaryIterator&& other) noexcept;
   ~VarDataDictionaryIterator();
@@ -129,6 +130,7 @@ class JXHIST_API VarData {
     return FromBits(VarTag::kNumber, std::bit_cast<std::uint64_t>(number));
   }
 
+  /// Shares the storage of `other`.
   VarData(const VarData& other) noexcept : type_word_(other.type_word_), payload_(other.payload_) {
     if (VarDataGuts* storage = guts()) AddRefGuts(storage);
   }
@@ -154,8 +156,7 @@ class JXHIST_API VarData {
   std::uint32_t type_word() const { return type_word_; }
   VarTag tag() const { return static_cast<VarTag>(static_cast<std::uint16_t>(type_word_)); }
   std::uint64_t payload() const { return std::bit_cast<std::uint64_t>(payload_); }
-  /// The storage object, without a reference, or null if there is none. Only the library can use
-  /// it.
+  /// The storage object, without a reference, or null. Only the library can use it.
   VarDataGuts* guts() const {
     return (type_word_ & kStorageBit) != 0 ? std::bit_cast<VarDataGuts*>(payload_) : nullptr;
   }

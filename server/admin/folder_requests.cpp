@@ -46,8 +46,7 @@ void Add(Listing& listing, std::u16string_view name, std::uint16_t kind) {
   entry.kind |= kind;
 }
 
-// Adds the entry through which a folder of `level` segments leads to a trace, unless it is the
-// trace.
+// Adds the entry through which a folder of `level` segments leads to a trace other than itself.
 void AddChild(Listing& listing, std::u16string_view trace, std::size_t level) {
   const std::vector<std::u16string_view> segments = TraceName::Segments(trace);
   if (segments.size() <= level) return;

@@ -11,8 +11,7 @@ namespace keldrin {
 // Brings the pages of a trace, batch by batch and in order, into a trace that may have some of them
 // already, and others of its own. Pages are recognised by their contents, so it does not matter how
 // they got there. A page that is there is left alone, an earlier state of one is brought up to
-// date, and any other is appended; nothing is ever lost. After a failure the merger is not used
-// again.
+// date, and any other is appended; nothing is ever lost. A failure ends the merger's use.
 class PageMerger {
  public:
   // Returns whether `target` has changed. `tail` is the one that follows the last page, or none.

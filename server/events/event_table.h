@@ -36,8 +36,7 @@ void DeleteEvent(Store& store, EventId id);
 // Is given what a scan finds, in time order, until it returns false.
 using EventVisitor = std::function<bool(const Event&, EventKind)>;
 
-// Each event, and each set, reset and acknowledgement of an alarm, from `first` to `last`
-// inclusive.
+// Each event, and each set, reset and acknowledgement of an alarm, within [first, last].
 void ScanHistory(Store& store, EventTime first, EventTime last, const EventVisitor& visit);
 // The alarms that had been set by `time`, and not yet reset.
 void ScanAlarmsSetAt(Store& store, EventTime time, const EventVisitor& visit);

@@ -23,8 +23,8 @@ class DatabaseLink {
   const std::u16string& server() const { return server_; }
   const std::u16string& database() const { return database_; }
 
-  // Takes the server's socket and registers `receiver`, if any, with it. Does nothing once it has
-  // succeeded.
+  // Takes the server's socket and registers `receiver`, if any, with it.
+  // Does nothing once it has succeeded.
   HRESULT Connect(SocketReceiver* receiver);
 
   // Opens the database unless it is open on the present connection. ZELTO_E_DISCONNECTED while

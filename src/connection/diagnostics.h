@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-// The process's counters, and the optional log ZELTO.LOG in the settings directory. Any thread may
-// use them.
+// The process's counters, and the optional ZELTO.LOG in the settings directory, for any thread.
 namespace jxhist {
 
 // Named as in the log, and in its order.

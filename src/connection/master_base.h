@@ -20,9 +20,8 @@ class MasterUser;
 // The masters of one kind. It holds no references: a master leaves it with its last one.
 using MasterRegistry = std::map<MasterOrder, MasterBase*>;
 
-// The channel that all users of one MasterKey share. This class has what the two kinds have in
-// common: the reference count, the link to the database, and the road from the receiving thread to
-// the NotifyThread.
+// The channel that all users of one MasterKey share. The two kinds have in common the reference
+// count, the link to the database, and the road from the receiving thread to the NotifyThread.
 class MasterBase : public SocketReceiver {
  public:
   const MasterKey& key() const { return key_; }
@@ -55,9 +54,8 @@ class MasterBase : public SocketReceiver {
   // Tells every user, on the caller's thread, which holds no lock.
   virtual void NotifyUsers(ConnectEvent event, HRESULT result, std::uint32_t extra) = 0;
   virtual std::uint32_t UserCount() const = 0;
-  // Sends what the closing user still holds, if it can, and forgets the user, which may never have
-  // been attached. Any thread but the receiving one may call it, at any stage, also from a
-  // callback.
+  // Sends what the closing user still holds, if it can, and forgets the user, attached or not. Any
+  // thread but the receiving one may call it, at any stage, also from a callback.
   virtual std::uint32_t DetachUser(MasterUser& user) = 0;
 
   // On the LoggingThread: sends what the users have queued.

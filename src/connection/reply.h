@@ -21,8 +21,8 @@ MessageBuffer NewRequest(RequestCode code);
 void SetRequestId(MessageBuffer& request, std::uint32_t id);
 RequestCode RequestCodeOf(const MessageBuffer& request);
 
-// Checks the header at the reader and returns the message's result. After S_OK the reader is on the
-// body.
+// Checks the header at the reader and returns the message's result.
+// After S_OK the reader is on the body.
 HRESULT VerifyMessageHeaders(ByteReader& reader, std::uint32_t id, ReplyCode code);
 
 // The answer to a request, with its header checked.

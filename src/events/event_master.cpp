@@ -14,8 +14,7 @@ namespace jxhist {
 EventMaster::EventMaster(MasterManager& manager, MasterKey key)
     : MasterBase(manager, std::move(key)) {}
 
-// A late user too hears that the database is open, since only that tells it that releasing it loses
-// nothing.
+// A late user too hears that the database is open: only then does it know that it is safe to leave.
 bool EventMaster::AttachUser(MasterUser& user, bool is_logger, const TraceInfo& /*info*/) {
   if (!(is_logger ? loggers_ : readers_).Insert(static_cast<EventUser&>(user))) return true;
   if (opened_) user.SetMaster(this);

@@ -46,8 +46,7 @@ QueuedEvent TextItem(EventOpcode opcode, const char16_t* text);
 // Appends a record in its outgoing form, and returns the offset of its process name, if it has one.
 std::optional<std::size_t> WriteEventRecord(const EventRecord& record, MessageBuffer& buffer);
 
-// Appends a filter, with `default_process` unless it names one, and returns the offset of that
-// name.
+// Appends a filter, with `default_process` unless it names one, and returns that name's offset.
 std::size_t WriteFilter(const EventFilter& filter, std::u16string_view default_process,
                         MessageBuffer& buffer);
 

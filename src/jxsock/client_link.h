@@ -11,8 +11,8 @@
 
 namespace jxhist::jxsock {
 
-// What a client socket shares with its receiving thread, which outlives the socket if a callback
-// releases it.
+// What a client socket shares with its receiving thread.
+// That thread outlives the socket if a callback releases it.
 class ClientLink {
  public:
   ClientLink(Address address, MessageBuffer hello, IZeltoSocketReceiver* receiver);

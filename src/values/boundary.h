@@ -9,8 +9,7 @@ namespace jxhist {
 // The result code that stands for the exception being handled. Only a catch block may call it.
 HRESULT CurrentExceptionResult() noexcept;
 
-// Runs the body of an interface method, so that the application gets a result code and never an
-// exception.
+// Runs the body of an interface method, so that the application gets a code, never an exception.
 template <typename F>
 HRESULT NoThrow(F&& body) noexcept {
   try {

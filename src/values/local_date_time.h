@@ -18,8 +18,7 @@ namespace jxhist {
 void FormatLocalDateTime(AString& out, const SecondsFraction& time, const char* date_format,
                          const char* time_format, std::uint32_t digits, bool time_first);
 
-// `time_format` with a full stop and the first `digits` digits of `fraction` after every seconds
-// field.
+// `time_format` with a full stop and the first `digits` digits of `fraction` after all its seconds.
 void BuildFractionalTimeFormat(AString& out, const char* time_format, std::uint32_t digits,
                                double fraction);
 

@@ -31,8 +31,7 @@ void MessageBuffer::Body::SetCapacity(std::size_t wanted) {
   capacity = wanted;
 }
 
-// Delegating to the default constructor has the destructor free the body if its block cannot be
-// had.
+// Delegating to the default constructor has the destructor free the body if its allocation fails.
 MessageBuffer::MessageBuffer(std::size_t capacity) : MessageBuffer() {
   body_ = new (Alloc(sizeof(Body))) Body;
   body_->SetCapacity(capacity);

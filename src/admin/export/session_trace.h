@@ -45,8 +45,7 @@ class SessionTrace {
   // Whether the name is a well-formed one, for which a trace is being opened.
   bool accepted() const { return static_cast<bool>(trace_); }
 
-  // Waits for the trace and begins a query. ZELTO_E_NO_MORE_DATA if the trace is empty or does not
-  // exist.
+  // Waits for the trace and begins a query. ZELTO_E_NO_MORE_DATA for an empty or missing trace.
   HRESULT Query(const QueryRange& range, const QueryOptions& options = {});
 
   // False at the end of the query, or if there is none. Every other failure is thrown, because

@@ -14,8 +14,8 @@ constexpr std::uint8_t kPermissionAnnounced = 0x1;
 
 }  // namespace
 
-//   u32 database handle | u32 n | n x (attribute block | u8 writer) | u32 receiver id of each
-//   writer
+//   u32 database handle | u32 n | n x (attribute block | u8 writer) |
+//   u32 receiver id of each writer
 MessageBuffer BuildOpenTraces(std::uint32_t database_handle, const RequestGroup& batch) {
   MessageBuffer message = NewRequest(RequestCode::kOpenTraces);
   ByteWriter writer(message);

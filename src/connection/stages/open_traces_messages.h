@@ -26,8 +26,8 @@ struct OpenedTraces {
 // The request that opens the traces of `batch`, all of one database.
 MessageBuffer BuildOpenTraces(std::uint32_t database_handle, const RequestGroup& batch);
 
-// Reads the body of its reply. E_FAIL unless it counts `count` traces, and ZELTO_E_BAD_REPLY if it
-// is short.
+// Reads the body of its reply.
+// E_FAIL unless it counts `count` traces, and ZELTO_E_BAD_REPLY if it is short.
 HRESULT ParseOpenTracesReply(ByteReader& body, std::size_t count, OpenedTraces& opened);
 
 }  // namespace jxhist

@@ -19,8 +19,7 @@ class PageMaster final : public MasterBase {
  public:
   PageMaster(MasterManager& manager, MasterKey key, PageCache& cache);
 
-  // The master that a trace or a logger is bound to. It may not have started; null if there is
-  // none.
+  // The master that a trace or a logger is bound to, or null. It may not have started.
   static ComPtr<PageMaster> Of(const MasterUser& user);
 
   TraceChannel& channel() { return channel_; }

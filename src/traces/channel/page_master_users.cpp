@@ -16,8 +16,7 @@ bool PageMaster::AttachUser(MasterUser& user, bool is_logger, const TraceInfo& i
                    : AttachReader(static_cast<ReadingUser&>(user));
 }
 
-// A late user gets its master before it hears that the trace is open, so that it can use it from
-// that callback.
+// A late user gets its master before it hears that the trace is open, for use in that callback.
 bool PageMaster::AttachReader(ReadingUser& reader) {
   if (!readers_.Insert(reader)) return false;
   if (ready_) reader.SetMaster(this);

@@ -83,8 +83,8 @@ HRESULT TracePages::RequestUpdate() {
   return S_OK;
 }
 
-// u32 0 | u32 metakey, u32 index and u16 used length of the current page | u32 0 | u32 lowest
-// metakey
+// u32 0 | u32 metakey, u32 index and u16 used length of the current page |
+// u32 0 | u32 lowest metakey
 MessageBuffer TracePages::NewRefreshRequest(LockedPage* current) {
   const std::optional<PagePlace> place = table_.CurrentPage();
   const PageKey key = KeyOf(place.value_or(PagePlace()));

@@ -20,8 +20,7 @@ class WritingUser : public MasterUser {
   virtual void FlushAll() = 0;
 };
 
-// A trace object, as its PageMaster sees it. The master calls these on the RedThread, with no lock
-// held.
+// A trace object, as its PageMaster sees it. These are called on the RedThread, with no lock held.
 class ReadingUser : public MasterUser {
  public:
   virtual void OnPoints(std::uint32_t id, HRESULT result, IZeltoTracePointEnumerator* points) = 0;

@@ -94,8 +94,7 @@ PageRecord PageWriter::BreakAt(std::uint64_t time) const {
 }
 
 PageWriter::Form PageWriter::FormOf(const PageRecord& record, bool force_full) const {
-  // A break has no quality of its own, so it leaves an unknown one for the value after it to
-  // settle.
+  // A break has no quality of its own, so it leaves an unknown one for the next value to settle.
   const bool new_quality = quality_in_force_ ? *quality_in_force_ != record.quality
                                              : record.type != TraceRecordType::kBreak;
   Form form{.full = force_full || new_quality || !CanJoinRun(record),

@@ -49,12 +49,11 @@ class PageWriter {
   void StartAt(const ServerPage& page);
   // For the pages and breaks to come.
   void SetAttributes(std::uint32_t mask, std::uint64_t header_attr);
-  // Makes room for `count` more bytes. A message that is no longer small takes at least
-  // `min_capacity`.
+  // Makes room for `count` more bytes.
+  // A message that is no longer small takes at least `min_capacity`.
   void Reserve(std::size_t count, std::size_t min_capacity);
 
-  // Appends a record, and returns its number as a reader will decode it. A piece fits an empty
-  // page.
+  // Appends a record, and returns its number as readers will decode it. A piece fits an empty page.
   double log(const PageRecord& record, bool force_full);
   void logBreak(std::uint64_t time);
 

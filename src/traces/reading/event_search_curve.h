@@ -47,8 +47,7 @@ class Curve {
   Curve(std::uint32_t kinds, double level, Direction direction = Direction::kFlat)
       : kinds_(kinds), level_(level), direction_(direction) {}
 
-  // At most a gap edge, an extreme and a crossing, in that order. They are good until the next
-  // call.
+  // At most a gap edge, an extreme and a crossing, in that order. Good until the next call.
   std::span<const CurveEvent> Add(const CurvePoint& point);
   std::span<const CurveEvent> AddBreak() { return Add({.is_break = true}); }
 

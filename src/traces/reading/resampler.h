@@ -8,8 +8,7 @@
 
 namespace jxhist {
 
-// Turns stored points into values on a regular grid. It never extrapolates: it ends where the
-// points do.
+// Turns stored points into values on a regular grid. It never extrapolates, and so ends with them.
 class Resampler {
  public:
   // The source outlives the resampler. The grid begins at `start`, and an `end` of 0 is open. An

@@ -13,8 +13,8 @@ class TracePages;
 HRESULT CountPoints(TracePages& pages, std::uint64_t start, std::uint64_t end,
                     std::uint32_t* count);
 
-// The stepped flag and the VarTag of the last value in the page being written. Both are 0 for an
-// empty trace.
+// The stepped flag and the VarTag of the last value in the page being written.
+// Both are 0 for an empty trace.
 HRESULT GetLastValue(TracePages& pages, std::uint32_t* flag, std::uint32_t* tag);
 
 }  // namespace jxhist

@@ -11,8 +11,7 @@ namespace {
 
 constexpr int kLastYear = 9999;
 
-// Seconds on either side of 1904 that take in every year up to the last, and whose ticks fit 63
-// bits.
+// Seconds on either side of 1904 that cover every year up to the last, and whose ticks fit 63 bits.
 constexpr std::int64_t kConvertibleSeconds = std::int64_t{1} << 39;
 
 std::uint64_t ToFileTime(const AbsTime& time) {

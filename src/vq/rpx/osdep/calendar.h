@@ -4,8 +4,7 @@
 
 #include "jxhist/abs_time.h"
 
-// The calendar records of absolute times. Each throws OutOfRange for a time outside the years 1601
-// to 9999.
+// The calendar records of absolute times. Each throws OutOfRange outside the years 1601 to 9999.
 
 namespace vq::rpx::osdep {
 

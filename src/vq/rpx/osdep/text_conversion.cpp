@@ -48,8 +48,7 @@ std::int32_t IcuLength(std::size_t length) {
   return static_cast<std::int32_t>(length);
 }
 
-// When the output does not fit `estimate` units, ICU tells its length and a second pass gets it
-// all.
+// If the output does not fit `estimate` units, ICU tells its length and a second pass gets it all.
 template <typename Output, typename Function, typename Input>
 Output Convert(const Converter& converter, Function convert, Input input, std::size_t estimate) {
   const auto* source = input.data();

@@ -17,8 +17,8 @@ std::u16string AnsiToWide(std::string_view text, const char* encoding = "");
 std::u16string AnsiToWide(const char* begin, const char* end, const char* encoding);
 // Two pointers could be a range, or a text and its encoding. Pass a string_view to say which.
 std::u16string AnsiToWide(const char*, const char*) = delete;
-// Converts up to the first NUL, and at most `max_chars` bytes unless that is negative. A null text
-// is empty.
+// Converts up to the first NUL, and at most `max_chars` bytes unless that is negative.
+// A null text is empty.
 std::u16string AnsiToWide(const char* text, int max_chars, const char* encoding = "");
 
 // Converts the whole text, with any NULs in it. An empty text does not need ICU.
