@@ -83,8 +83,10 @@ void HandleGetPage(Request& request) {
   const PageKey key = ReadPageKey(request.body());
   request.EndOfBody();
 
-  const DatabaseLock lock(trace.database());
-  const std::optional<Page> page = trace.pages(lock).Find(key);
+  // Outside a transaction, each of the two look-ups would lock the file anew.
+  Transaction reading(trace.database());
+  const std::optional<Page> page = trace.pages(reading).Find(key);
+  reading.Commit();
   if (!page) throw Refusal(kNotFound);
   request.reply().Write(page->used_length()).WriteBytes(page->bytes());
 }

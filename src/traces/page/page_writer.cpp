@@ -42,11 +42,9 @@ void PageWriter::SetAttributes(std::uint32_t mask, std::uint64_t header_attr) {
 void PageWriter::Reserve(std::size_t count, std::size_t min_capacity) {
   const std::size_t needed = std::max(size(), PageMessage::kPrefixSize) + count;
   if (needed > message_.Capacity()) {
-    // Most of a plant's loggers send a few values at a time, and never need more than this.
-    constexpr std::size_t kSmallMessage = 512;
-    message_.Reserve(needed <= kSmallMessage
-                         ? kSmallMessage
-                         : std::max({needed, min_capacity, 2 * message_.Capacity()}));
+    // Most of a plant's loggers send a few values at a time, and never fill a page in one message.
+    const std::size_t ahead = needed > kPageSize ? min_capacity : 0;
+    message_.Reserve(std::max({needed, ahead, 2 * message_.Capacity()}));
   }
   if (size() == 0) std::ranges::fill(message_.Grow(PageMessage::kPrefixSize), 0);
 }

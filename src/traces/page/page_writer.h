@@ -49,8 +49,8 @@ class PageWriter {
   void StartAt(const ServerPage& page);
   // For the pages and breaks to come.
   void SetAttributes(std::uint32_t mask, std::uint64_t header_attr);
-  // Makes room for `count` more bytes.
-  // A message that is no longer small takes at least `min_capacity`.
+  // Makes room for `count` more bytes. A message that outgrows a page takes at least
+  // `min_capacity` at once.
   void Reserve(std::size_t count, std::size_t min_capacity);
 
   // Appends a record, and returns its number as readers will decode it. A piece fits an empty page.
