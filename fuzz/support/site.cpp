@@ -5,7 +5,7 @@
 #include <thread>
 #include <utility>
 
-#include "connection/connect_stages.h"
+#include "connection/stages/retry_wait.h"
 #include "fuzz/support/memory_connection.h"
 #include "harness/settings.h"
 #include "jxhist/jxhist.h"

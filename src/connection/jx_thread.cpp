@@ -5,11 +5,13 @@
 namespace jxhist {
 
 void JxThread::Start() {
-  thread_ = std::thread([this] {
-    current_ = this;
-    Run();
-  });
+  thread_ = std::thread(&JxThread::ThreadProc, this);
   RegisterThreadHandle(thread_.native_handle());
+}
+
+void JxThread::ThreadProc() {
+  current_ = this;
+  Run();
 }
 
 void JxThread::Stop() {

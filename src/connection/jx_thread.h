@@ -37,6 +37,8 @@ class JxThread {
   const std::atomic<bool>& stop_flag() const { return stop_flag_; }
 
  private:
+  void ThreadProc();
+
   static inline constinit thread_local const JxThread* current_ = nullptr;
 
   Event event_;

@@ -3,8 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "connection/connect_stages.h"
-#include "connection/master_user.h"
+#include "connection/stages/stage_pipeline.h"
 #include "values/boundary.h"
 
 namespace jxhist {
@@ -22,7 +21,7 @@ void VisitEach(std::vector<ComPtr<MasterBase>> masters, Visit visit) {
 }  // namespace
 
 MasterManager::MasterManager(KeldrinSocketManager& sockets, MasterFactory& factory)
-    : sockets_(sockets), factory_(factory), stages_(std::make_unique<ConnectStages>(*this)) {
+    : sockets_(sockets), factory_(factory), stages_(std::make_unique<StagePipeline>(*this)) {
   try {
     for (JxThread* thread : Threads()) thread->Start();
   } catch (...) {
@@ -39,33 +38,6 @@ std::array<JxThread*, 4> MasterManager::Threads() {
 
 void MasterManager::StopThreads() {
   for (JxThread* thread : Threads()) thread->Stop();
-}
-
-HRESULT MasterManager::RequestConnection(std::u16string_view name, const TraceInfo& info,
-                                         MasterUser& user, bool is_logger, bool read_only,
-                                         std::u16string_view server, std::u16string_view database) {
-  return stages_->RequestConnection(name, info, user, is_logger, read_only, server, database);
-}
-
-HRESULT MasterManager::RequestEventConnection(std::u16string_view name, MasterUser& user,
-                                              bool is_logger, std::u16string_view server,
-                                              std::u16string_view database) {
-  return stages_->RequestEventConnection(name, user, is_logger, server, database);
-}
-
-void MasterManager::CancelConnection(MasterUser& user) noexcept {
-  if (const ComPtr<MasterBase> master = user.bound_master()) {
-    IgnoreExceptions([&] { master->DetachUser(user); });
-  }
-  WakeConnectThread();
-}
-
-std::uint32_t MasterManager::ProcessConnectStages(const std::atomic<bool>& stop) noexcept {
-  return stages_->ProcessConnectStages(stop);
-}
-
-std::chrono::milliseconds MasterManager::TimeToConnectRetry() const {
-  return stages_->TimeToRetry();
 }
 
 MasterRegistry& MasterManager::RegistryOf(MasterKind kind) {

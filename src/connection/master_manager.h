@@ -17,7 +17,7 @@
 
 namespace jxhist {
 
-class ConnectStages;
+class StagePipeline;
 
 // The registry of masters, and the threads that connect and serve them.
 //
@@ -105,7 +105,7 @@ class MasterManager {
   RedThread read_thread_{*this};
 
   // Destroyed first, because its masters and connections use all the above until they are gone.
-  const std::unique_ptr<ConnectStages> stages_;
+  const std::unique_ptr<StagePipeline> stages_;
 };
 
 }  // namespace jxhist

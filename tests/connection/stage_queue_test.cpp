@@ -30,7 +30,7 @@ TEST(StageQueue, GroupsRegistrationsByComputerProcessAndKind) {
                                           ElementsAre(other_process), ElementsAre(other_computer)));
 }
 
-TEST(StageQueue, GroupsTraceOpensByServerAndDatabase) {
+TEST(StageQueue, GroupsTraceOpensBySocketAndDatabase) {
   StageQueue queue;
   const auto add = [&queue](const char16_t* server, const char16_t* database) {
     RequestPtr request = AddNamed(queue, u"t");
@@ -39,9 +39,10 @@ TEST(StageQueue, GroupsTraceOpensByServerAndDatabase) {
     request->database = database;
     return request;
   };
-  const RequestGroup added = {add(u"s", u"d"), add(u"t", u"d"), add(u"s", u"e"), add(u"S", u"D")};
-  EXPECT_THAT(queue.Groups(), ElementsAre(ElementsAre(added[0], added[3]), ElementsAre(added[2]),
-                                          ElementsAre(added[1])));
+  const RequestGroup added = {add(u"s", u"d"), add(u"t", u"d"), add(u"s", u"e"), add(u"s", u"D"),
+                              add(u"S", u"d")};
+  EXPECT_THAT(queue.Groups(), ElementsAre(ElementsAre(added[4]), ElementsAre(added[0], added[3]),
+                                          ElementsAre(added[2]), ElementsAre(added[1])));
 }
 
 TEST(StageQueue, SplitsABatchThatOneMessageCannotCount) {

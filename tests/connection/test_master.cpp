@@ -3,8 +3,8 @@
 #include <chrono>
 #include <utility>
 
-#include "connection/connect_stages.h"
 #include "connection/lifetime.h"
+#include "connection/stages/retry_wait.h"
 
 namespace jxhist::test {
 namespace {

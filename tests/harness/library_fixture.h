@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "connection/connect_stages.h"
 #include "connection/lifetime.h"
+#include "connection/stages/retry_wait.h"
 #include "harness/proxy.h"
 #include "harness/test_server.h"
 

@@ -57,6 +57,28 @@ TEST_F(ZeltoTraceTest, TheFactoryNeedsAStartedLibrary) {
             E_UNEXPECTED);
 }
 
+TEST_F(ZeltoTraceTest, TracesThatOpenTogetherMaySpellTheirServerDifferently) {
+  // The first open keeps the ConnectThread waiting while the others arrive.
+  proxy_.Hold(RequestCode::kOpenDataBase);
+  const TestTrace first = NewTrace(u"first");
+  ASSERT_TRUE(proxy_.WaitForHeld());
+  const std::u16string port = computer_.substr(computer_.find(u':'));
+  const auto open = [&](std::u16string_view trace, const std::u16string& server) {
+    ComPtr<IZeltoTrace> object;
+    EXPECT_EQ(
+        NewZeltoTraceEx(0, Name(trace).c_str(), nullptr, object.Put(), server.c_str(), u"plant"),
+        S_OK);
+    return object;
+  };
+  const auto traces = {open(u"flow", u"localhost" + port), open(u"level", u"LOCALHOST" + port)};
+  proxy_.ReleaseHeld();
+
+  for (const ComPtr<IZeltoTrace>& trace : traces) {
+    std::uint32_t count = 0;
+    EXPECT_EQ(trace->GetPointCount(0, 0, kTimeoutMs, &count), S_OK);
+  }
+}
+
 TEST_F(ZeltoTraceTest, BadArgumentsAreRefused) {
   const TestTrace trace = NewTrace(u"flow");
   const std::uint64_t zero = 0;

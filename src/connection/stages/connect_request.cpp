@@ -23,8 +23,11 @@ bool ConnectRequest::GroupLess(const ConnectRequest& other) const {
     case ConnectStage::kGetSocket:
       return CompareNoCase(server, other.server) < 0;
     case ConnectStage::kOpenDataBase:
-    case ConnectStage::kSendTraceInfo:
       if (const int order = CompareNoCase(server, other.server)) return order < 0;
+      return CompareNoCase(database, other.database) < 0;
+    case ConnectStage::kSendTraceInfo:
+      // A trace is opened on the socket that will use it, and each spelling has its own socket.
+      if (server != other.server) return server < other.server;
       return CompareNoCase(database, other.database) < 0;
     case ConnectStage::kAttachMaster:
     case ConnectStage::kStart:

@@ -2,6 +2,7 @@
 
 #include "connection/master_manager.h"
 #include "connection/stages/registration_messages.h"
+#include "jxsock/framing.h"
 
 namespace jxhist {
 
@@ -15,7 +16,7 @@ std::shared_ptr<CSConnect> CSConnect::Create(MasterManager& manager) {
 }
 
 HRESULT CSConnect::Connect(std::u16string_view host, std::u16string_view service) {
-  return NewZeltoClientSocket(0, host, service, u"PROCESS", this, socket_.Put());
+  return NewZeltoClientSocket(0, host, service, jxsock::kRegistrationKind, this, socket_.Put());
 }
 
 bool CSConnect::IsConnected() const {

@@ -1,8 +1,8 @@
 // The stages that ask a name's process for its server and database.
 
-#include "connection/connect_stages.h"
 #include "connection/stages/cs_connect.h"
 #include "connection/stages/registration_messages.h"
+#include "connection/stages/retry_wait.h"
 #include "connection/stages/stage_pipeline.h"
 #include "values/boundary.h"
 

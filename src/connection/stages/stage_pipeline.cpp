@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "connection/connect_stages.h"
 #include "connection/master_manager.h"
+#include "connection/stages/retry_wait.h"
 #include "values/boundary.h"
 
 namespace jxhist {
@@ -17,7 +17,7 @@ void StagePipeline::Add(RequestPtr request) {
   manager_.WakeConnectThread();
 }
 
-std::uint32_t StagePipeline::RunPass(const std::atomic<bool>& stop) noexcept {
+std::uint32_t StagePipeline::ProcessConnectStages(const std::atomic<bool>& stop) noexcept {
   left_ = 0;
   next_retry_ = Time::max();
   AdmitArrivals();

@@ -13,16 +13,18 @@ namespace jxhist {
 
 class MasterManager;
 
-// The queues of the connect stages and the handlers that move requests through them. Any thread may
-// call Add. All else belongs to the ConnectThread, which therefore needs no lock while it talks to
-// users and servers.
+// The queues of the connect stages and the handlers that move requests through them. Nothing gives
+// up for good: a request runs until it completes or its user closes.
+//
+// Any thread may call Add. All else belongs to the ConnectThread, which therefore needs no lock
+// while it talks to users and servers.
 class StagePipeline {
  public:
   explicit StagePipeline(MasterManager& manager) : manager_(manager) {}
 
   void Add(RequestPtr request);
   // Returns how many requests are left for a timed retry.
-  std::uint32_t RunPass(const std::atomic<bool>& stop) noexcept;
+  std::uint32_t ProcessConnectStages(const std::atomic<bool>& stop) noexcept;
   // After a pass that left some: how long the next one can wait.
   std::chrono::milliseconds TimeToRetry() const;
 

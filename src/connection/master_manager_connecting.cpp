@@ -1,13 +1,13 @@
-#include "connection/connect_stages.h"
+// How a user's wish for a connection enters the connect stages, and how it is withdrawn.
 
 #include <utility>
 
+#include "connection/master_manager.h"
 #include "connection/stages/stage_pipeline.h"
+#include "values/boundary.h"
 
 namespace jxhist {
 namespace {
-
-std::atomic<std::chrono::milliseconds> retry_wait = std::chrono::milliseconds(3000);
 
 bool IsValidTarget(std::u16string_view name, std::u16string_view server,
                    std::u16string_view database) {
@@ -28,16 +28,7 @@ RequestPtr NewConnectRequest(std::u16string_view name, MasterUser& user, bool is
 
 }  // namespace
 
-std::chrono::milliseconds ConnectRetryWait() { return retry_wait; }
-
-void SetConnectRetryWait(std::chrono::milliseconds wait) { retry_wait = wait; }
-
-ConnectStages::ConnectStages(MasterManager& manager)
-    : pipeline_(std::make_unique<StagePipeline>(manager)) {}
-
-ConnectStages::~ConnectStages() = default;
-
-HRESULT ConnectStages::RequestConnection(std::u16string_view name, const TraceInfo& info,
+HRESULT MasterManager::RequestConnection(std::u16string_view name, const TraceInfo& info,
                                          MasterUser& user, bool is_logger, bool read_only,
                                          std::u16string_view server, std::u16string_view database) {
   if (!IsValidTarget(name, server, database)) return E_INVALIDARG;
@@ -48,24 +39,33 @@ HRESULT ConnectStages::RequestConnection(std::u16string_view name, const TraceIn
   request->info = info;
   request->info.name = nullptr;  // The caller's text does not outlive this call.
   user.Tell(ConnectEvent::kTraceRequested);
-  pipeline_->Add(std::move(request));
+  stages_->Add(std::move(request));
   return S_OK;
 }
 
-HRESULT ConnectStages::RequestEventConnection(std::u16string_view name, MasterUser& user,
+HRESULT MasterManager::RequestEventConnection(std::u16string_view name, MasterUser& user,
                                               bool is_logger, std::u16string_view server,
                                               std::u16string_view database) {
   if (!IsValidTarget(name, server, database)) return E_INVALIDARG;
   RequestPtr request = NewConnectRequest(name, user, is_logger, server, database);
   user.Tell(ConnectEvent::kEventsRequested);
-  pipeline_->Add(std::move(request));
+  stages_->Add(std::move(request));
   return S_OK;
 }
 
-std::uint32_t ConnectStages::ProcessConnectStages(const std::atomic<bool>& stop) noexcept {
-  return pipeline_->RunPass(stop);
+void MasterManager::CancelConnection(MasterUser& user) noexcept {
+  if (const ComPtr<MasterBase> master = user.bound_master()) {
+    IgnoreExceptions([&] { master->DetachUser(user); });
+  }
+  WakeConnectThread();
 }
 
-std::chrono::milliseconds ConnectStages::TimeToRetry() const { return pipeline_->TimeToRetry(); }
+std::uint32_t MasterManager::ProcessConnectStages(const std::atomic<bool>& stop) noexcept {
+  return stages_->ProcessConnectStages(stop);
+}
+
+std::chrono::milliseconds MasterManager::TimeToConnectRetry() const {
+  return stages_->TimeToRetry();
+}
 
 }  // namespace jxhist
