@@ -1,11 +1,12 @@
 #include "connection/jx_thread.h"
 
+#include "platform/thread.h"
 #include "values/jxdynam/thread_registry.h"
 
 namespace jxhist {
 
 void JxThread::Start() {
-  thread_ = std::thread(&JxThread::ThreadProc, this);
+  thread_ = StartThread([this] { ThreadProc(); });
   RegisterThreadHandle(thread_.native_handle());
 }
 

@@ -43,7 +43,7 @@ class JxThread {
 
   Event event_;
   std::atomic<bool> stop_flag_ = false;
-  std::thread thread_;
+  std::jthread thread_;
 };
 
 }  // namespace jxhist

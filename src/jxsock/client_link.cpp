@@ -90,9 +90,9 @@ bool ClientLink::Serve() {
 
 bool ClientLink::Greet(FrameStream& stream) const {
   if (!stream.Send(hello_.Bytes())) return false;
-  const auto answer = stream.Receive();
-  return answer && answer->Size() == sizeof(HelloAnswer) &&
-         ByteReader(answer->Bytes()).Read<HelloAnswer>() == HelloAnswer::kAccepted;
+  // Another protocol's first bytes read as a huge length, and its peer may never fall silent.
+  const auto answer = stream.ReceiveAtMost(sizeof(HelloAnswer));
+  return answer && ByteReader(answer->Bytes()).Read<HelloAnswer>() == HelloAnswer::kAccepted;
 }
 
 void ClientLink::Publish(const std::shared_ptr<FrameStream>& stream) {

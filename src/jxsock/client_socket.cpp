@@ -8,6 +8,7 @@
 #include "jxhist/com_ptr.h"
 #include "jxhist/implements.h"
 #include "jxsock/client_link.h"
+#include "platform/thread.h"
 #include "values/boundary.h"
 #include "values/text.h"
 
@@ -19,7 +20,7 @@ using jxsock::ClientLink;
 class ClientSocket final : public Implements<IZeltoClientSocket> {
  public:
   explicit ClientSocket(const std::shared_ptr<ClientLink>& link)
-      : link_(link), thread_([link] { link->Run(); }) {}
+      : link_(link), thread_(StartThread([link] { link->Run(); })) {}
 
   HRESULT Send(MessageBuffer* message, std::uint32_t timeout_ms) override {
     if (message == nullptr || message->Size() == 0) return E_INVALIDARG;

@@ -6,8 +6,9 @@
 
 namespace jxhist::jxsock {
 
-std::optional<MessageBuffer> FrameReader::Next() {
+std::optional<MessageBuffer> FrameReader::Next(std::size_t max_size) {
   while (const auto length = ReadLength()) {
+    if (*length > max_size) break;
     if (*length > 0) return ReadMessage(*length);
   }
   return std::nullopt;

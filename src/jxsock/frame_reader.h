@@ -15,8 +15,9 @@ class FrameReader {
  public:
   explicit FrameReader(const TcpSocket& socket) : socket_(socket) {}
 
-  // Waits for the next frame that is not a heartbeat. Nothing once the bytes have run out.
-  std::optional<MessageBuffer> Next();
+  // Waits for the next frame that is not a heartbeat. Nothing once the bytes have run out, or if
+  // the frame is longer than `max_size`; no frame can be read after that.
+  std::optional<MessageBuffer> Next(std::size_t max_size = SIZE_MAX);
 
   // How many bytes have been read from the socket. Any thread may ask.
   std::uint64_t total() const { return total_; }

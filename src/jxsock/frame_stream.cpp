@@ -32,9 +32,9 @@ class TcpFrameStream final : public FrameStream {
   explicit TcpFrameStream(TcpSocket socket) : socket_(std::move(socket)) {}
   ~TcpFrameStream() override { End(); }
 
-  std::optional<MessageBuffer> Receive() override {
+  std::optional<MessageBuffer> ReceiveAtMost(std::size_t size) override {
     std::optional<MessageBuffer> message;
-    if (!shut_down_) IgnoreExceptions([&] { message = reader_.Next(); });
+    if (!shut_down_) IgnoreExceptions([&] { message = reader_.Next(size); });
     if (!message) Shutdown();
     return message;
   }

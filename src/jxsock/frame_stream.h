@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -22,7 +23,9 @@ class FrameStream {
 
   // Waits for the next message. Nothing after Shutdown, or once the connection has ended and
   // all that came before the end has been handed out.
-  virtual std::optional<MessageBuffer> Receive() = 0;
+  std::optional<MessageBuffer> Receive() { return ReceiveAtMost(SIZE_MAX); }
+  // The same, but a message that is announced as longer than `size` ends the connection at once.
+  virtual std::optional<MessageBuffer> ReceiveAtMost(std::size_t size) = 0;
 
   // Sends a message that is not empty, and never waits: what the network does not take at once is
   // kept and goes out in order. False once the connection has ended.

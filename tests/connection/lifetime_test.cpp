@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <future>
 #include <system_error>
 
+#include "connection/database_link.h"
+#include "connection/library_ref.h"
 #include "connection/test_master.h"
 #include "values/boundary.h"
 #include "values/jxdynam/thread_registry.h"
@@ -56,6 +60,27 @@ TEST(LifetimeTest, TheLastStopWaitsForTheLastObject) {
   user.reset();
   stopped.wait();
   EXPECT_EQ(RegisteredThreadCount(), 0u);
+}
+
+TEST(LifetimeTest, NoThreadTakesASignalThatTheHostWaitsFor) {
+  sigset_t awaited;
+  sigemptyset(&awaited);
+  sigaddset(&awaited, SIGTERM);
+  StartTestLibrary();
+  {
+    const LibraryRef library;
+    DatabaseLink link(library.sockets(), u".:1", u"plant");
+    ASSERT_EQ(link.Connect(nullptr), S_OK);
+
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &awaited, &before);
+    EXPECT_FALSE(sigismember(&before, SIGTERM)) << "the caller's own mask was changed";
+    kill(getpid(), SIGTERM);
+  }
+  StopLibrary();  // By now every thread has had its chance to end the process.
+
+  EXPECT_EQ(sigwaitinfo(&awaited, nullptr), SIGTERM);
+  pthread_sigmask(SIG_UNBLOCK, &awaited, nullptr);
 }
 
 TEST(LifetimeTest, WithoutThreadsTheLibraryIsNotStarted) {

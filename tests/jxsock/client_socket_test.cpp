@@ -11,6 +11,7 @@
 #include "jxhist/com_ptr.h"
 #include "jxhist/implements.h"
 #include "jxsock/frame_stream.h"
+#include "jxsock/tcp_socket.h"
 #include "platform/critical_section.h"
 #include "platform/event.h"
 #include "support/hex.h"
@@ -58,8 +59,10 @@ class Recorder final : public Implements<IZeltoSocketReceiver> {
 
 class ClientSocketTest : public testing::Test {
  protected:
-  void Open() {
-    const auto computer = FromUtf8(".:" + std::to_string(listener_->port()));
+  void Open() { Open(listener_->port()); }
+
+  void Open(std::uint16_t port) {
+    const auto computer = FromUtf8(".:" + std::to_string(port));
     ASSERT_EQ(
         NewZeltoClientSocket(0, computer, u"Keldrin", kDatabaseKind, calls_.get(), socket_.Put()),
         S_OK);
@@ -120,6 +123,16 @@ TEST_F(ClientSocketTest, FailedAttemptsAreOneLossAndDropEarlyMessages) {
   for (const char* call : {"lost", "connected"}) EXPECT_EQ(calls_->Next(), call);
   EXPECT_EQ(Send(FromHex("02")), S_OK);
   EXPECT_EQ(Hex(server->Receive().value()), "02");
+}
+
+TEST_F(ClientSocketTest, APeerOfAnotherProtocolIsLostWithoutFallingSilent) {
+  SetTiming({.silence = 1h});
+  Address address{"127.0.0.1", 0};
+  const TcpSocket listener = TcpSocket::Listen(address);
+  Open(address.port);
+  const TcpSocket peer = listener.Accept().value();
+  ASSERT_TRUE(peer.Write(FromHex("48 54 54 50 2F")));  // "HTTP/"
+  EXPECT_EQ(calls_->Next(), "lost");
 }
 
 TEST_F(ClientSocketTest, CloseInterruptsGreetingAndBackingOff) {
