@@ -20,7 +20,7 @@ class MemoryConnection final : private jxsock::FrameStream {
   void Handle(ByteSpan message);
 
  private:
-  std::optional<MessageBuffer> Receive() override { return std::nullopt; }
+  std::optional<MessageBuffer> ReceiveAtMost(std::size_t /*size*/) override { return std::nullopt; }
   bool Send(ByteSpan message) override;
   std::size_t Backlog() const override { return 0; }
   bool WaitForBacklog(std::size_t /*bytes*/) override { return true; }
