@@ -3,6 +3,7 @@
 //   u64 start | u64 end | u32 interval | u8 interpolation | page
 
 #include "fuzz/support/target.h"
+#include "platform/system_time.h"
 #include "traces/page/cracker.h"
 #include "traces/reading/point_enum.h"
 #include "traces/reading/resampler.h"
@@ -14,7 +15,6 @@ namespace {
 // A grid can be as long as the input likes.
 constexpr int kMaxGridPoints = 200;
 constexpr int kInterpolations = 4;
-constexpr double kTicksInSecond = 1e7;
 
 class PagePoints final : public PointSource {
  public:
@@ -72,7 +72,7 @@ void Fuzz(ByteSpan input) {
   PieceRangeEnd(end).PassOver(page);
 
   PagePoints points(cracker);
-  Resample(points, start, end, {interval / kTicksInSecond, mode});
+  Resample(points, start, end, {static_cast<double>(interval) / kTicksPerSecond, mode});
   if (interval > 0) Summarize(points, start, end, interval);
   for (TracePoint point; points.NextRaw(&point) == S_OK;) {
   }

@@ -20,7 +20,9 @@ constexpr std::string_view kDatabaseExtension = ".db";
 constexpr std::size_t kMaxStemLength = 240;
 
 bool StandsForItself(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c >= 0x80;
+  constexpr unsigned char kFirstNonAscii = 0x80;
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+         c >= kFirstNonAscii;
 }
 
 // The name in lower case and UTF-8, with %XX for whatever could mean something in a path.

@@ -48,7 +48,6 @@ class Rows {
   T Integer(int column) const {
     return static_cast<T>(statement_.getColumn(column).getInt64());
   }
-  double Real(int column) const { return statement_.getColumn(column).getDouble(); }
   std::u16string Text(int column) const;
   // Valid until the next row.
   jxhist::ByteSpan Blob(int column) const;

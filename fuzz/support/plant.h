@@ -5,6 +5,7 @@
 
 #include "fuzz/support/site.h"
 #include "jxhist/jxhist.h"
+#include "platform/system_time.h"
 
 // A small database with every kind of value and event, from which the inputs of the client and of
 // the server start.
@@ -17,7 +18,7 @@ inline constexpr const char16_t* kNumbers = uR"(\\srv\plant\tank.level)";
 inline constexpr const char16_t* kMixed = uR"(\\srv\plant\tank.notes)";
 inline constexpr const char16_t* kBatches = uR"(\\srv\plant\_IDTraces\batches)";
 
-inline constexpr std::uint64_t kSecond = 10'000'000;
+inline constexpr std::uint64_t kSecond = kTicksPerSecond;
 // The stored values lie between these two.
 inline constexpr std::uint64_t kStart = 13'000'000'000 * kSecond;
 inline constexpr std::uint64_t kEnd = kStart + 1000 * kSecond;

@@ -26,8 +26,7 @@ enum Flag : std::uint32_t {
 
 // The units that the first character of `text` takes.
 std::size_t CharacterSize(std::u16string_view text) {
-  const bool is_high_surrogate = text.front() >= 0xD800 && text.front() <= 0xDBFF;
-  return is_high_surrogate && text.size() > 1 ? 2 : 1;
+  return jxhist::IsHighSurrogate(text.front()) && text.size() > 1 ? 2 : 1;
 }
 
 // Only the last * is ever tried again, so no pattern takes exponential time.

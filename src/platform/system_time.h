@@ -9,7 +9,6 @@
 
 namespace jxhist {
 
-inline constexpr std::int64_t kTicksPerMillisecond = 10'000;
 inline constexpr std::int64_t kTicksPerSecond = 10'000'000;
 
 using FileTimeTicks = std::chrono::duration<std::int64_t, std::ratio<1, kTicksPerSecond>>;

@@ -185,6 +185,12 @@ std::int32_t FormatDisplayString(double value, std::uint32_t code, AString& out)
   return length;
 }
 
+AString NumberText(double number) {
+  AString text;
+  FormatDisplayString(number, kDisplayGeneral, text);
+  return text;
+}
+
 std::int32_t FillStars(char* buffer, std::uint32_t size) {
   constexpr std::uint32_t kMaxStars = 15;
   if (buffer == nullptr || size == 0) return 0;

@@ -27,6 +27,9 @@ std::int32_t FormatDisplayValue(double value, std::uint32_t code, char* buffer, 
 // The same into a string, where only a value outside the range of its format gives stars.
 std::int32_t FormatDisplayString(double value, std::uint32_t code, AString& out);
 
+// The text of a number in the general format.
+AString NumberText(double number);
+
 // Writes as many stars as fit, at most 15, and a zero. Returns minus the number of stars.
 std::int32_t FillStars(char* buffer, std::uint32_t size);
 

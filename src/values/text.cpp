@@ -42,9 +42,9 @@ char32_t TakeUnit(std::basic_string_view<Char>& text) {
 }
 
 char32_t TakeCodePoint(std::u16string_view& text) {
-  const char32_t unit = TakeUnit(text);
-  const bool paired = (unit & ~kSurrogateMask) == kHighSurrogate && !text.empty() &&
-                      (text.front() & ~kSurrogateMask) == kLowSurrogate;
+  const auto unit = static_cast<char16_t>(TakeUnit(text));
+  const bool paired =
+      IsHighSurrogate(unit) && !text.empty() && (text.front() & ~kSurrogateMask) == kLowSurrogate;
   if (!paired) return unit;
   return kFirstSupplementary + ((unit & kSurrogateMask) << kSurrogateBits) +
          (TakeUnit(text) & kSurrogateMask);
@@ -102,6 +102,8 @@ int CompareNoCase(std::u16string_view a, std::u16string_view b) {
   if (a.size() == b.size()) return 0;
   return a.size() < b.size() ? -1 : 1;
 }
+
+bool IsHighSurrogate(char16_t unit) { return (unit & ~kSurrogateMask) == kHighSurrogate; }
 
 std::string ToUtf8(std::u16string_view text) {
   std::string bytes;

@@ -34,6 +34,9 @@ struct LessNoCase {
   }
 };
 
+// Whether `unit` is the first of a pair that stands for one character.
+bool IsHighSurrogate(char16_t unit);
+
 // These two need no ICU. An unpaired surrogate travels as three bytes like any other unit, so
 // different texts never give the same bytes and FromUtf8 always undoes ToUtf8. A malformed sequence
 // reads as U+FFFD.

@@ -19,19 +19,11 @@ namespace {
 
 namespace osdep = vq::rpx::osdep;
 
-using NumberBuffer = std::array<char, 32>;
-
 constexpr std::uint32_t kTimeFractionDigits = 3;
 
 std::string HexText(std::uint64_t value, int digits) {
-  NumberBuffer text{};
+  std::array<char, 32> text{};
   std::snprintf(text.data(), text.size(), "0x%0*" PRIX64, digits, value);
-  return text.data();
-}
-
-std::string NumberText(double number) {
-  NumberBuffer text{};
-  FormatDisplayValue(number, kDisplayGeneral, text.data(), text.size());
   return text.data();
 }
 
@@ -44,11 +36,11 @@ std::string AsciiText(const VarData& value) {
       if ((value.type_word() & VarData::kDisplayKindMask) == VarData::kDisplayHex) {
         return VarData::FormatU32Hex(SaturateCast<std::uint32_t>(value.ToDouble()));
       }
-      return NumberText(value.ToDouble());
+      return NumberText(value.ToDouble()).c_str();
     case VarTag::kInteger:
       return VarData::FormatI64Hex(static_cast<std::int64_t>(value.payload()));
     case VarTag::kAbsTimeNumber:
-      return NumberText(value.ToDouble());
+      return NumberText(value.ToDouble()).c_str();
     default:
       return {};
   }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "admin/alarms/alarm_progress.h"
 #include "admin/alarms/alarm_selection.h"
 #include "admin/alarms/describe_archive.h"
 #include "admin/editor/tables.h"
@@ -21,11 +22,6 @@ namespace {
 
 using Phase = ArchiveRX::Phase;
 using vq::rpx::osdep::HighResolutionClock;
-
-// The longest time between two reports, and so the longest that a cancel goes unnoticed.
-constexpr std::chrono::milliseconds kReportPeriod{1000};
-// The amount of work is not known, so the reports count up to this again and again.
-constexpr std::int64_t kTotal = 100;
 
 constexpr const char16_t* kGathering = u"Gathering Data";
 constexpr const char16_t* kArchiving = u"Archiving Data";
@@ -58,7 +54,7 @@ struct ArchiveRequest {
 };
 
 HRESULT Fail(Editor& editor, const std::u16string& text, HRESULT result) {
-  editor.progress().ReportProgress(0, kTotal, text, ProgressState::kFailed);
+  editor.progress().ReportProgress(0, kAlarmProgressTotal, text, ProgressState::kFailed);
   return result;
 }
 
@@ -157,7 +153,7 @@ void AlarmArchive::Copy() {
   while (IsRunning(Phase::kQuery)) {
     const char16_t* label = gathering ? kGathering : kArchiving;
     const std::uint32_t now = clock.Now(HighResolutionClock::kMilliseconds);
-    if (std::chrono::milliseconds(now - turn_began) > kReportPeriod) {
+    if (std::chrono::milliseconds(now - turn_began) > kAlarmReportPeriod) {
       turn_began = now;
       gathering = !gathering;
     }
@@ -199,13 +195,14 @@ HRESULT AlarmArchive::ReportOutcome() {
   if (Failed(result)) {
     return Fail(editor_, u"Archiving was halted by error 0x" + ResultDigits(result) + u'.', result);
   }
-  editor_.progress().ReportProgress(kTotal, kTotal, u"Archiving Complete", ProgressState::kEnded);
+  editor_.progress().ReportProgress(kAlarmProgressTotal, kAlarmProgressTotal, u"Archiving Complete",
+                                    ProgressState::kEnded);
   return S_OK;
 }
 
 void AlarmArchive::ReportAndWait(Phase phase, const char16_t* label) {
-  editor_.progress().ReportProgress(reports_++ % kTotal, kTotal, label);
-  if (!IsStopped()) receiver_->Wait(phase, kReportPeriod);
+  editor_.progress().ReportProgress(reports_++ % kAlarmProgressTotal, kAlarmProgressTotal, label);
+  if (!IsStopped()) receiver_->Wait(phase, kAlarmReportPeriod);
   // No receiver hears of a request that the server refuses. It would be sent again for ever.
   for (const IZeltoEventsEdit* events : {source_.get(), destination_.get()}) {
     receiver_->Check(static_cast<const EventsDBase*>(events)->send_failure());

@@ -1,9 +1,9 @@
 #include "admin/export/alarm_export.h"
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 
+#include "admin/alarms/alarm_progress.h"
 #include "admin/alarms/alarm_selection.h"
 #include "admin/editor/tables.h"
 #include "events/events_dbase.h"
@@ -15,11 +15,6 @@
 
 namespace jxhist {
 namespace {
-
-// The longest time between two reports, and so the longest that a cancel goes unnoticed.
-constexpr std::chrono::milliseconds kReportPeriod{1000};
-// The amount of work is not known, so the reports count up to this again and again.
-constexpr std::int64_t kTotal = 100;
 
 void Require(HRESULT result, const char* text) {
   if (Failed(result)) throw Exception(text, result);
@@ -66,7 +61,8 @@ HRESULT AlarmExport::Run(const AlarmSelection& selection) {
   if (Failed(result)) {
     return Fail(u"Export was halted by error 0x" + ResultDigits(result) + u'.', result);
   }
-  editor_.progress().ReportProgress(kTotal, kTotal, u"Operation complete.", ProgressState::kEnded);
+  editor_.progress().ReportProgress(kAlarmProgressTotal, kAlarmProgressTotal,
+                                    u"Operation complete.", ProgressState::kEnded);
   return S_OK;
 }
 
@@ -83,8 +79,9 @@ void AlarmExport::StartAlarmExport(const AlarmSelection& selection) {
 bool AlarmExport::WaitForEnd() {
   ProgressReporter& progress = editor_.progress();
   for (std::int64_t reports = 1; !progress.cancelled(); ++reports) {
-    progress.ReportProgress(reports % kTotal, kTotal, u"Writing to file...");
-    receiver_->Wait(kReportPeriod);
+    progress.ReportProgress(reports % kAlarmProgressTotal, kAlarmProgressTotal,
+                            u"Writing to file...");
+    receiver_->Wait(kAlarmReportPeriod);
     // No receiver hears of a query that the server refuses. It would be sent again for ever.
     receiver_->Check(static_cast<const EventsDBase&>(*events_).send_failure());
     if (receiver_->IsOver()) break;
@@ -98,7 +95,7 @@ HRESULT AlarmExport::CloseFile() {
 }
 
 HRESULT AlarmExport::Fail(const std::u16string& text, HRESULT result) {
-  editor_.progress().ReportProgress(0, kTotal, text, ProgressState::kFailed);
+  editor_.progress().ReportProgress(0, kAlarmProgressTotal, text, ProgressState::kFailed);
   return result;
 }
 

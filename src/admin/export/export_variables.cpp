@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "admin/editor/statistics.h"
-#include "admin/export/number_text.h"
 #include "admin/export/row_template.h"
 #include "platform/clock.h"
 #include "platform/saturate.h"
+#include "values/display_format.h"
 #include "values/local_date_time.h"
 #include "vq/rpx/osdep/text_conversion.h"
 

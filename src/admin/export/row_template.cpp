@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "admin/export/number_text.h"
+#include "values/display_format.h"
 
 namespace jxhist {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "admin/export/number_text.h"
 #include "platform/ascii.h"
+#include "values/display_format.h"
 #include "values/exception.h"
 
 namespace jxhist {

@@ -12,6 +12,9 @@ namespace {
 constexpr std::uint8_t kHasName = 0x1;
 constexpr std::uint8_t kHasDatabase = 0x2;
 
+// Events are registered one name at a time.
+constexpr std::uint16_t kOneName = 1;
+
 std::u16string TracePart(const std::u16string& name) {
   if (TraceName::Validate(name) != S_OK) return {};
   return TraceName::GetTrace(name).value_or(u"");
@@ -44,7 +47,7 @@ MessageBuffer BuildRegistration(const RequestGroup& batch) {
   MessageBuffer message;
   ByteWriter writer(message);
   if (!first.is_trace) {
-    writer.Write(RegistrationCode::kRegisterEvents).Write<std::uint16_t>(1);
+    writer.Write(RegistrationCode::kRegisterEvents).Write(kOneName);
     WritePackedString(message, first.name);
     return message;
   }
