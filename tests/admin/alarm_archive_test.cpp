@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "admin/alarm_support.h"
 #include "harness/editor_fixture.h"
 #include "harness/event_receivers.h"
+#include "support/ticks.h"
 
 namespace jxhist::test {
 namespace {
@@ -17,20 +19,11 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::SizeIs;
 
-// 2003-05-12 12:00:00
-constexpr std::uint64_t kNoon = 126'972'144'000'000'000;
-constexpr std::uint64_t kSecond = 10'000'000;
 // Enough for several batches, writes and deletes.
 constexpr std::uint32_t kMany = 260;
 constexpr std::u16string_view kArchive = u"archive";
 
 const ProgressReport kComplete{ProgressState::kEnded, 100, 100, "Archiving Complete"};
-
-ProgressReport Failure(std::string text) {
-  return {ProgressState::kFailed, 0, 100, std::move(text)};
-}
-
-VarData Time(std::uint64_t bits) { return VarData::FromBits(VarTag::kTime, bits); }
 
 // A flush that starts with this entry, after the database handle and the channel's id.
 Match FlushOf(EventOpcode opcode) {
@@ -46,11 +39,6 @@ Match ClosingFlush() {
   return Match([](const Message& message) {
     return !std::ranges::search(message.body(), std::string_view("Archived alarms")).empty();
   });
-}
-
-Match Answer(EventMessageCode code) {
-  return Match(
-      [code](const Message& message) { return message.code() == static_cast<std::uint8_t>(code); });
 }
 
 MessageBuffer OldVersion(const Message& request) {

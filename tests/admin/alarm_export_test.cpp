@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "admin/alarm_support.h"
 #include "harness/editor_fixture.h"
 #include "harness/event_receivers.h"
+#include "support/ticks.h"
 #include "support/time_zone.h"
 
 namespace jxhist::test {
@@ -16,11 +18,6 @@ namespace {
 using testing::ElementsAre;
 using Fields = std::initializer_list<std::pair<const char*, VarData>>;
 
-// 2003-05-12 12:00:00 UTC
-constexpr std::uint64_t kNoon = 126'972'144'000'000'000;
-constexpr std::uint64_t kMillisecond = 10'000;
-constexpr std::uint64_t kSecond = 1000 * kMillisecond;
-constexpr std::uint64_t kDay = 86'400 * kSecond;
 // Three batches, and more bytes than a file buffers.
 constexpr std::size_t kMany = 250;
 
@@ -29,16 +26,7 @@ const std::string kHeader =
 const ProgressReport kPreparing{ProgressState::kRunning, 0, 1, "Preparing to export..."};
 const ProgressReport kComplete{ProgressState::kEnded, 100, 100, "Operation complete."};
 
-ProgressReport Failure(std::string text) {
-  return {ProgressState::kFailed, 0, 100, std::move(text)};
-}
-VarData Time(std::uint64_t bits) { return VarData::FromBits(VarTag::kTime, bits); }
-
-Match Batch() {
-  return Match([](const Message& message) {
-    return message.code() == static_cast<std::uint8_t>(EventMessageCode::kQueryRecords);
-  });
-}
+Match Batch() { return Answer(EventMessageCode::kQueryRecords); }
 
 class AlarmExportTest : public EditorFixture {
  protected:

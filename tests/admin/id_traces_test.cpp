@@ -8,6 +8,7 @@
 #include "admin/browser_fixture.h"
 #include "harness/wait.h"
 #include "support/hex.h"
+#include "support/ticks.h"
 
 namespace jxhist::test {
 namespace {
@@ -32,7 +33,7 @@ const Attribute kTracesPQ{"Traces", "0008 0100 06000000 000A 02000000 01000000 7
 
 // A quarter of a second past that second of 2024.
 constexpr std::uint64_t At(std::uint64_t second) {
-  return 133'485'408'002'500'000 + second * 10'000'000;
+  return 133'485'408'002'500'000 + second * kSecond;
 }
 
 Point Bytes(ByteSpan bytes, std::uint64_t second) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "harness/editor_fixture.h"
+#include "support/ticks.h"
 
 namespace jxhist::test {
 namespace {
@@ -15,7 +16,6 @@ using testing::UnorderedElementsAre;
 using enum ProgressState;
 
 constexpr std::uint64_t kStart = 133'000'000'000'000'000;
-constexpr std::uint64_t kSecond = 10'000'000;
 
 class MaintenanceTest : public EditorFixture {
  protected:

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "harness/editor_fixture.h"
+#include "support/ticks.h"
 
 namespace jxhist::test {
 namespace {
@@ -42,7 +43,7 @@ class TraceArchiveTest : public EditorFixture {
   std::size_t Steps() const { return proxy_.Count(RequestCode::kArchiveStep); }
   std::size_t Stops() const { return proxy_.Count(RequestCode::kArchiveStop); }
 
-  const Points points_ = {Number(1, kStart), Number(2, kStart + 10'000'000)};
+  const Points points_ = {Number(1, kStart), Number(2, kStart + kSecond)};
   // One unit for the trace and one for its page.
   const ProgressReport completion_{kEnded, 2, 2, "Operation complete."};
   NamedTable request_ = Table("Archive", {{"DestinationPath", VarData(u"copy")}});

@@ -10,6 +10,7 @@
 #include "events/event_logger.h"
 #include "events/events_dbase.h"
 #include "harness/event_fixture.h"
+#include "harness/raw_client.h"
 #include "support/hex.h"
 #include "values/byte_writer.h"
 #include "values/packed_string.h"
@@ -26,8 +27,6 @@ constexpr EventFilter kNoFilter;
 // The packed forms of "plant" and of kAreas with their count.
 const std::string kPlant = " 28 706c616e74 00 ";
 const std::string kAreasAB = " 02000000 084100 084200 ";
-
-std::string Bytes(const std::string& text) { return Hex(FromHex(text)); }
 
 std::string U32(std::size_t value) {
   MessageBuffer buffer;

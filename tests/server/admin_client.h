@@ -11,29 +11,16 @@
 #include "harness/raw_client.h"
 #include "harness/test_server.h"
 #include "jxhist/named_table.h"
+#include "server/database_client.h"
 #include "support/hex.h"
 #include "values/text.h"
 
 namespace jxhist::test {
 
-// One connection with one database open, which sets traces up and administers them.
-class AdminClient {
+// A client that sets traces up and administers them.
+class AdminClient : public DatabaseClient {
  public:
-  static constexpr std::uint32_t kReceiver = 0x11;
-  static constexpr auto kOk = "ok";
-  static constexpr auto kMalformed = "refused 57 00 07 80";
-  static constexpr auto kHasWriter = "refused 05 00 07 80";
-  static constexpr auto kNotFound = "refused 02 00 07 80";
-  static constexpr auto kBadHandle = "refused 06 00 07 80";
-  static constexpr auto kNoTail = " 05 ";
-
   using Column = std::pair<const char*, std::vector<std::string>>;
-
-  static std::string U16(std::size_t value) {
-    return HexU32(static_cast<std::uint32_t>(value)).substr(0, 7);
-  }
-  static std::string Time(std::uint32_t time) { return HexU32(time) + "00000000 "; }
-  static std::string Counted(const std::string& hex) { return U16(FromHex(hex).size()) + hex; }
 
   // The command that adds a page to the last MetaBlock. With "01" before it, it starts a new one.
   static std::string NewPage(std::uint32_t first, std::uint32_t last,
@@ -62,22 +49,8 @@ class AdminClient {
     return Serialized(table);
   }
 
-  AdminClient(const TestServer& server, std::string_view database)
-      : client_(server.port()), database_(client_.OpenDataBase(database)) {}
+  using DatabaseClient::DatabaseClient;
 
-  std::string Receive() { return client_.Receive(); }
-  void Send(std::uint8_t code, const std::string& body = "") {
-    client_.Send("07000000" + HexU32(code).substr(0, 4) + database_ + body);
-  }
-  // "ok" and the body of the reply, or "refused" and the result, or else all that came.
-  std::string Ask(std::uint8_t code, const std::string& body = "") {
-    Send(code, body);
-    const std::string reply = Receive();
-    const std::string accepted = Bytes("07000000" + U16(code + 1U));
-    const std::string refused = Bytes("07000000 00");
-    if (reply.starts_with(accepted)) return kOk + reply.substr(accepted.size());
-    return reply.starts_with(refused) ? "refused" + reply.substr(refused.size()) : reply;
-  }
   // The body of the reply. Throws if the request is refused.
   std::string Get(std::uint8_t code, const std::string& body = "") {
     const std::string reply = Ask(code, body);
@@ -125,10 +98,6 @@ class AdminClient {
   std::int64_t Statistic(const char* field) {
     return GetTable(0x7D, "", "DBStatistics").GetNamedValue(0, field).ToI64();
   }
-
- private:
-  RawClient client_;
-  std::string database_;
 };
 
 // The base comes first because the client, which is the fixture, connects to it.

@@ -3,9 +3,11 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "harness/raw_client.h"
 #include "harness/test_server.h"
+#include "server/database_client.h"
 
 namespace jxhist::test {
 namespace {
@@ -13,26 +15,14 @@ namespace {
 using testing::EndsWith;
 using testing::StartsWith;
 
-constexpr std::uint32_t kReceiver = 0x11;
-constexpr auto kOk = "ok";
-constexpr auto kMalformed = "refused 57 00 07 80";
-constexpr auto kHasWriter = "refused 05 00 07 80";
-constexpr auto kNotFound = "refused 02 00 07 80";
-constexpr auto kBadHandle = "refused 06 00 07 80";
-constexpr auto kNoTail = " 05 ";
 constexpr auto kOneAndAHalf = " 000000000000F83F ";
 constexpr std::uint32_t kClosed = 0x5F;
 constexpr std::uint32_t kCurrent = 0x7F;
 
-std::string U16(std::size_t value) {
-  return HexU32(static_cast<std::uint32_t>(value)).substr(0, 7);
-}
-std::string Time(std::uint32_t time) { return HexU32(time) + "00000000 "; }
 std::string Key(std::uint32_t metakey, std::uint32_t index) {
   return HexU32(metakey) + HexU32(index);
 }
 std::string Filler(std::size_t size) { return std::string(2 * size, 'A'); }
-std::string Counted(const std::string& hex) { return U16((Bytes(hex).size() + 1) / 3) + hex; }
 
 // The server never looks into records, so any bytes will do for them.
 std::string Information(std::uint32_t first, std::uint32_t last, const char* runs = "0100") {
@@ -63,31 +53,20 @@ class TraceClient {
  public:
   enum Role { kReader, kWriter };
 
-  TraceClient(const TestServer& server, Role role)
-      : client_(server.port()), database_(client_.OpenDataBase("db")) {
-    const std::string reply = client_.Ask(
-        "07000000 07" + database_ + "07030000 000000000000E03F 0102030405060708" +
-        HexText(R"(\\c\p\a)") + (role == kWriter ? "04 FF" : "04 00") + HexU32(kReceiver));
-    trace_ = HexU32(U32At(reply, 6));
-    was_new_ = reply == Bytes("07000000 08 00" + trace_ + "01 00");
-    EXPECT_TRUE(was_new_ || reply == Bytes("07000000 08 00" + trace_ + "00 00")) << reply;
+  TraceClient(const TestServer& server, Role role) : client_(server, "db") {
+    const std::string reply =
+        client_.Ask(0x07, "07030000 000000000000E03F 0102030405060708" + HexText(R"(\\c\p\a)") +
+                              (role == kWriter ? "04 FF" : "04 00") + HexU32(kReceiver));
+    trace_ = HexU32(U32At(reply.substr(std::string_view(kOk).size()), 0));
+    was_new_ = reply == Ok(trace_ + "01 00");
+    EXPECT_TRUE(was_new_ || reply == Ok(trace_ + "00 00")) << reply;
   }
 
   bool was_new() const { return was_new_; }
   std::string Receive() { return client_.Receive(); }
-
-  void Send(std::uint8_t code, const std::string& body = "") {
-    client_.Send("07000000" + HexU32(code).substr(0, 4) + database_ + trace_ + body);
-  }
-
-  // "ok" and the body of the reply, or "refused" and the result, or else all that came.
+  void Send(std::uint8_t code, const std::string& body = "") { client_.Send(code, trace_ + body); }
   std::string Ask(std::uint8_t code, const std::string& body) {
-    Send(code, body);
-    const std::string reply = Receive();
-    const std::string accepted = Bytes("07000000" + U16(code + 1U));
-    const std::string refused = Bytes("07000000 00");
-    if (reply.starts_with(accepted)) return kOk + reply.substr(accepted.size());
-    return reply.starts_with(refused) ? "refused" + reply.substr(refused.size()) : reply;
+    return client_.Ask(code, trace_ + body);
   }
 
   std::string Flush(const std::string& body) { return Ask(0x1B, body); }
@@ -101,8 +80,7 @@ class TraceClient {
   }
 
  private:
-  RawClient client_;
-  std::string database_;
+  DatabaseClient client_;
   std::string trace_;
   bool was_new_ = false;
 };

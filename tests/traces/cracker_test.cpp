@@ -10,6 +10,7 @@
 
 #include "jxhist/var_data.h"
 #include "support/hex.h"
+#include "support/ticks.h"
 #include "values/time_conversion.h"
 
 namespace jxhist::test {
@@ -136,13 +137,12 @@ TEST(CrackerTest, ReportsALeadingBreakOnce) {
 }
 
 TEST(CrackerTest, ReadsTheEarlierFormat) {
-  constexpr std::uint64_t kMs = 10'000;
   const Bytes page = With(EarlierPageOf({"10 01 00 0100 0D00 010000000000",
                                          "20 01 08 0200 1700 020000000000  05000000 030000000000",
                                          "30 02 01 0300 1000 040000000000  00  0102",
                                          "30 03 00 0200 0E00 C80000000000  02"}),
                           kFlagsOffset, 1);
-  const auto at = [](std::uint64_t ms) { return kOleEpochFileTime + ms * kMs; };
+  const auto at = [](std::uint64_t ms) { return kOleEpochFileTime + ms * kMillisecond; };
   EXPECT_EQ(Crack(page, 0, kForever, at(0)),
             "break@10000 on@20000q5 off@30000q5 off@40000q5 on@40000q5 off@1320000q5 "
             "off@2000000q5 break@2000000q5");

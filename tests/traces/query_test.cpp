@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "harness/trace_fixture.h"
+#include "support/ticks.h"
 
 namespace jxhist::test {
 namespace {
-
-constexpr std::uint64_t kSecond = 10'000'000;
 
 // Bytes that fill several pages, and differ from place to place and with `seed`.
 Point LongBytes(std::uint8_t seed, std::uint64_t time, std::uint32_t quality = 0) {
