@@ -6,6 +6,9 @@
 // Between ZeltoTraceStartup and ZeltoTraceCleanup, an application creates objects with the New...
 // factories and holds them in ComPtr. Its own receivers derive from Implements.
 //
+// An interface method that runs out of memory returns E_OUTOFMEMORY, and can be called again. An
+// exception that leaves a receiver is caught, and the library carries on.
+//
 // A server is written `host` or `host:port`. The default port is 7461, and `.` is this computer.
 //
 // A time stamp is a count of 100 ns since 1601-01-01 00:00 UTC, which is 11,644,473,600 s before

@@ -4,6 +4,7 @@
 
 #include "connection/master_manager.h"
 #include "values/boundary.h"
+#include "values/retry_for_memory.h"
 
 namespace jxhist {
 
@@ -27,6 +28,12 @@ std::uint32_t MasterBase::Release() {
   return left;
 }
 
+bool MasterBase::Enqueue(const auto& make_entry) {
+  if (Failed(RetryForMemory([&] { queue_.Push(make_entry()); }))) return false;
+  RetryForMemory([this] { manager_.NotifyMaster(*this); });
+  return true;
+}
+
 void MasterBase::StatusReport(ConnectionState state) {
   if (state == ConnectionState::kBack) {
     manager_.WakeConnectThread();
@@ -34,24 +41,17 @@ void MasterBase::StatusReport(ConnectionState state) {
   }
   const ScopedLock lock(status_lock_);
   if (loss_reported_) return;
-  Enqueue(ConnectEvent::kDisconnected);
-  loss_reported_ = true;
+  loss_reported_ = Enqueue([] { return ConnectEvent::kDisconnected; });
 }
 
 void MasterBase::ReportReconnected() {
   const ScopedLock lock(status_lock_);
   if (!loss_reported_ || !link_.IsOpen()) return;
-  Enqueue(ConnectEvent::kReconnected);
-  loss_reported_ = false;
+  loss_reported_ = !Enqueue([] { return ConnectEvent::kReconnected; });
 }
 
 void MasterBase::QueueMessage(const MessageBuffer& message) {
-  Enqueue(MessageQueue::Message{message, link_.CountUndelivered(message.Size())});
-}
-
-void MasterBase::Enqueue(MessageQueue::Entry entry) {
-  queue_.Push(std::move(entry));
-  manager_.NotifyMaster(*this);
+  Enqueue([&] { return MessageQueue::Message{message, link_.CountUndelivered(message.Size())}; });
 }
 
 void MasterBase::ProcessQueuedMessages() {

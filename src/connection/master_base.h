@@ -93,7 +93,8 @@ class MasterBase : public SocketReceiver {
  private:
   friend class MasterManager;
 
-  void Enqueue(MessageQueue::Entry entry);
+  // False if there was no memory for the entry.
+  bool Enqueue(const auto& make_entry);
 
   MasterManager& manager_;
   const MasterKey key_;

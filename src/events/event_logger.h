@@ -7,6 +7,7 @@
 #include "events/event_user.h"
 #include "jxhist/event_logger.h"
 #include "jxhist/implements.h"
+#include "values/callback_ptr.h"
 
 namespace jxhist {
 
@@ -48,7 +49,7 @@ class EventLogger final : public Implements<IZeltoEventLoggerEx, IZeltoEventLogg
   HRESULT EnqueueAlarm(const EventRecord& record, std::uint32_t& alarm_id);
   std::uint32_t NextAlarmId() const REQUIRES(alarm_lock_);
 
-  ComPtr<IZeltoEventLoggerCallback> callback_;
+  CallbackPtr<IZeltoEventLoggerCallback> callback_;
 
   // Taken before the lock of the queue.
   CriticalSection alarm_lock_;

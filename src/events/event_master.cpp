@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "values/boundary.h"
+#include "values/retry_for_memory.h"
 
 namespace jxhist {
 
@@ -35,9 +35,11 @@ bool EventMaster::Start() {
 
 void EventMaster::NotifyUsers(ConnectEvent event, HRESULT result, std::uint32_t extra) {
   const std::uint32_t newcomer = history_.Record({event, result, extra});
-  for (const UserRef<EventUser>& user : AllUsers()) {
-    if (user->user_id() != newcomer) user->Tell(event, result, extra);
-  }
+  RetryForMemory([&] {
+    for (const UserRef<EventUser>& user : AllUsers()) {
+      if (user->user_id() != newcomer) user->Tell(event, result, extra);
+    }
+  });
 }
 
 std::uint32_t EventMaster::UserCount() const { return readers_.size() + loggers_.size(); }
@@ -63,23 +65,25 @@ void EventMaster::Flush() {
 
 void EventMaster::SendQueued() noexcept {
   if (!opened_) return;
-  IgnoreExceptions([this] {
+  RetryForMemory([this] {
     // Declared before the lock, because dropping a user may run application code.
     Users loggers;
     Users readers;
     const ScopedLock lock(flush_lock_);
-    if (Failed(link().OpenDataBase(/*read_only=*/false))) return;
+    if (const HRESULT result = link().OpenDataBase(/*read_only=*/false); Failed(result))
+      return result;
     // Readers first, so that a query never overtakes what was logged before it was asked.
     readers = readers_.Snapshot();
     for (const UserRef<EventUser>& reader : readers) reader->HandOverQueued();
     loggers = loggers_.Snapshot();
     for (const UserRef<EventUser>& logger : loggers) logger->HandOverQueued();
-    Send(loggers, readers);
+    const HRESULT result = Send(loggers, readers);
     ReportReconnected();
+    return result;
   });
 }
 
-void EventMaster::Send(const Users& loggers, const Users& readers) {
+HRESULT EventMaster::Send(const Users& loggers, const Users& readers) {
   const DataBaseHandle database = link().handle();
   const bool announced = loggers_announced_on_ == database.connection;
 
@@ -88,17 +92,18 @@ void EventMaster::Send(const Users& loggers, const Users& readers) {
   if (loggers.empty() && announced) flush.AppendMarker(EventOpcode::kLoggersGone);
   for (const UserRef<EventUser>& logger : loggers) logger->CollectQueued(flush);
   for (const UserRef<EventUser>& reader : readers) reader->CollectQueued(flush);
-  if (flush.empty()) return;
+  if (flush.empty()) return S_OK;
 
   MessageBuffer request = std::move(flush).Finish();
   if (const Reply reply = link().Request(request, database.connection); reply.failed()) {
     for (const UserRef<EventUser>& logger : loggers) logger->KeepUnsent(reply.result());
     for (const UserRef<EventUser>& reader : readers) reader->KeepUnsent(reply.result());
-    return;
+    return reply.result();
   }
   loggers_announced_on_ = loggers.empty() ? kNoConnection : database.connection;
   for (const UserRef<EventUser>& logger : loggers) logger->RemoveSent();
   for (const UserRef<EventUser>& reader : readers) reader->RemoveSent();
+  return S_OK;
 }
 
 }  // namespace jxhist

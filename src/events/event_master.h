@@ -39,7 +39,7 @@ class EventMaster final : public MasterBase {
   // Reopens the database if need be, and sends what is queued. After a failure the users keep their
   // items for the next time.
   void SendQueued() noexcept;
-  void Send(const Users& loggers, const Users& readers) REQUIRES(flush_lock_);
+  HRESULT Send(const Users& loggers, const Users& readers) REQUIRES(flush_lock_);
 
   void DeliverMessage(const MessageBuffer& message) override;
   void DeliverRecords(ByteReader& body, EventsAnswer code);

@@ -1,10 +1,13 @@
 // How an EventMaster hands the server's messages to its users, on the NotifyThread. A message that
 // is cut short, or whose user has left, is dropped whole.
 
+#include <optional>
+
 #include "events/event_logger.h"
 #include "events/event_master.h"
 #include "events/events_dbase.h"
 #include "events/record_batch.h"
+#include "values/retry_for_memory.h"
 
 namespace jxhist {
 
@@ -41,9 +44,15 @@ void EventMaster::DeliverRecords(ByteReader& body, EventsAnswer code) {
   const UserRef<EventUser> user = readers_.Find(body.Read<std::uint32_t>());
   if (!user) return;
   const auto seq = body.Read<std::uint32_t>();
-  const RecordBatch batch(body);
-  if (!body.ok()) return;
-  static_cast<EventsDBase&>(*user).OnData(seq, code, batch.size(), batch.records(), batch.kinds());
+  const ByteReader records = body;
+  std::optional<RecordBatch> batch;
+  RetryForMemory([&] {
+    body = records;
+    batch.emplace(body);
+  });
+  if (!batch || !body.ok()) return;
+  static_cast<EventsDBase&>(*user).OnData(seq, code, batch->size(), batch->records(),
+                                          batch->kinds());
 }
 
 // u32 events object | u32 seq

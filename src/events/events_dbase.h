@@ -6,6 +6,7 @@
 #include "events/event_user.h"
 #include "jxhist/events.h"
 #include "jxhist/implements.h"
+#include "values/callback_ptr.h"
 
 namespace jxhist {
 
@@ -60,7 +61,7 @@ class EventsDBase final : public Implements<IZeltoEventsEdit, IZeltoEvents>, pub
   HRESULT EnqueueQuery(EventOpcode opcode, const EventFilter* filter, auto... fields) noexcept;
   HRESULT EnqueueRecord(const EventRecord& record) noexcept;
 
-  ComPtr<IZeltoEventsReceiver> receiver_;
+  CallbackPtr<IZeltoEventsReceiver> receiver_;
 };
 
 }  // namespace jxhist

@@ -24,6 +24,7 @@ class ServerProcess {
 
   std::uint16_t port() const { return port_; }
   std::u16string computer() const { return LoopbackComputer(port_); }
+  pid_t pid() const { return pid_; }
 
   void Signal(int signal) const;
   // Sends the running server `signal`, waits for its end and returns the wait status.

@@ -6,6 +6,7 @@
 
 #include "jxhist/com_ptr.h"
 #include "jxhist/keldrin_edit.h"
+#include "values/callback_ptr.h"
 
 namespace jxhist {
 
@@ -41,7 +42,7 @@ class ProgressReporter {
 
   void Refill(std::int64_t complete, std::int64_t total);
 
-  const ComPtr<IKeldrinEditCallback> callback_;
+  const CallbackPtr<IKeldrinEditCallback> callback_;
   NamedTable table_{kProgressFormat};
   std::atomic<bool> cancelled_ = false;
 };

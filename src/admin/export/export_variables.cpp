@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/saturate.h"
 #include "values/display_format.h"
+#include "values/exception.h"
 #include "values/local_date_time.h"
 #include "vq/rpx/osdep/text_conversion.h"
 
@@ -54,7 +55,9 @@ std::optional<NamedTable> AskStatistics(Editor& editor, const TemplateRequest& r
     question.SetNamedValue(question.RowCount(), "Traces", VarData(name.c_str()));
   }
   NamedTable answer("");
-  if (Failed(TraceStatistics(editor, &question, &answer))) return std::nullopt;
+  const HRESULT result = TraceStatistics(editor, &question, &answer);
+  if (result == E_OUTOFMEMORY) throw Exception("AskStatistics", result);
+  if (Failed(result)) return std::nullopt;
   return answer;
 }
 

@@ -45,6 +45,7 @@ SessionTrace::SessionTrace(IZeltoODBCHistorical& database, const std::u16string&
     : progress_(progress), receiver_(MakeCom<Receiver>()) {
   ComPtr<IZeltoTrace> trace;
   const HRESULT result = database.OpenTrace(name.c_str(), receiver_.get(), trace.Put());
+  if (result == E_OUTOFMEMORY) throw Exception("SessionTrace::SessionTrace", result);
   trace_ = trace.As<IZeltoTraceEx>();
   if (!trace_) receiver_->Fail(Failed(result) ? result : E_NOINTERFACE);
 }
@@ -54,9 +55,11 @@ SessionTrace::SessionTrace(SessionTrace&&) noexcept = default;
 SessionTrace::~SessionTrace() = default;
 
 HRESULT SessionTrace::Query(const QueryRange& range, const QueryOptions& options) {
-  return WhenOpen([&](std::uint32_t timeout_ms) {
+  const HRESULT result = WhenOpen([&](std::uint32_t timeout_ms) {
     return trace_->CreateQueryEx(&range.start, &range.end, timeout_ms, &options, query_.Put());
   });
+  if (result == E_OUTOFMEMORY) throw Exception("SessionTrace::Query", result);
+  return result;
 }
 
 bool SessionTrace::Next(Point& point) {

@@ -46,6 +46,7 @@ class SessionTrace {
   bool accepted() const { return static_cast<bool>(trace_); }
 
   // Waits for the trace and begins a query. ZELTO_E_NO_MORE_DATA for an empty or missing trace.
+  // E_OUTOFMEMORY is thrown, because it is no reason to leave the trace out.
   HRESULT Query(const QueryRange& range, const QueryOptions& options = {});
 
   // False at the end of the query, or if there is none. Every other failure is thrown, because

@@ -3,6 +3,7 @@
 #include "traces/channel/page_master.h"
 #include "values/boundary.h"
 #include "values/debug_trace.h"
+#include "values/retry_for_memory.h"
 
 namespace jxhist {
 
@@ -61,9 +62,11 @@ bool PageMaster::Start() {
 void PageMaster::NotifyUsers(ConnectEvent event, HRESULT result, std::uint32_t extra) {
   const ConnectStatus status{event, result, extra};
   const std::uint32_t newcomer = history_.Record(status);
-  for (const UserRef<ReadingUser>& reader : readers_.Snapshot()) {
-    if (reader->user_id() != newcomer) status.TellTo(*reader);
-  }
+  RetryForMemory([&] {
+    for (const UserRef<ReadingUser>& reader : readers_.Snapshot()) {
+      if (reader->user_id() != newcomer) status.TellTo(*reader);
+    }
+  });
   if (const UserRef<WritingUser> logger = seat_.Logger(); logger && logger->user_id() != newcomer) {
     TellLogger(*logger, status);
   }
@@ -96,7 +99,7 @@ void PageMaster::RemoveTraceUser(MasterUser& user) {
 
 void PageMaster::ReleaseForLogger(WritingUser& logger) {
   IgnoreExceptions([&] {
-    if (Succeeded(NewLogger())) logger.FlushAll();
+    if (Succeeded(RetryForMemory([this] { return NewLogger(); }))) logger.FlushAll();
   });
   ClearFlushRequest();
   seat_.Vacate();

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "connection/trace_info_codec.h"
-#include "values/boundary.h"
 #include "values/byte_writer.h"
+#include "values/retry_for_memory.h"
 
 namespace jxhist {
 
@@ -117,7 +117,7 @@ HRESULT WriterSeat::SetInfo(const TraceInfo& info) {
 
 void WriterSeat::ReleaseWriter() {
   if (std::exchange(permitted_on_, kNoConnection) == kNoConnection) return;
-  IgnoreExceptions([this] {
+  RetryForMemory([this] {
     MessageBuffer request = NewTraceRequest(RequestCode::kReleaseWriter);
     channel_.Post(request);
   });

@@ -9,6 +9,7 @@
 #include "connection/settings.h"
 #include "connection/trace_info_codec.h"
 #include "values/boundary.h"
+#include "values/retry_for_memory.h"
 #include "values/text.h"
 
 namespace jxhist {
@@ -238,10 +239,15 @@ void ZeltoTraceLogger::FlushAll() {
   const ComPtr<PageMaster> master = PageMaster::Of(*this);
   if (!SetMaster(master.get())) return;
   const Encoder::Now now = CurrentTime();
-  const ScopedLock lock(send_lock_);
-  if (std::exchange(finished_, true) || Failed(DrainAll(now))) return;
-  values_.LogClosingRecord();
-  sender_.Flush(*master, now);
+  bool has_closing_record = false;
+  RetryForMemory([&] {
+    const ScopedLock lock(send_lock_);
+    finished_ = true;
+    if (const HRESULT result = DrainAll(now); Failed(result)) return result;
+    if (!has_closing_record) values_.LogClosingRecord();
+    has_closing_record = true;
+    return sender_.Flush(*master, now);
+  });
 }
 
 }  // namespace jxhist

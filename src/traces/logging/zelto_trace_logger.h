@@ -10,6 +10,7 @@
 #include "traces/channel/page_master.h"
 #include "traces/logging/page_sender.h"
 #include "traces/logging/value_buffer.h"
+#include "values/callback_ptr.h"
 
 namespace jxhist {
 
@@ -69,7 +70,7 @@ class ZeltoTraceLogger final : public Implements<IZeltoTraceLogger>, public Writ
   HRESULT Drain(Encoder::Now now) REQUIRES(send_lock_);
   HRESULT DrainAll(Encoder::Now now) REQUIRES(send_lock_);
 
-  const ComPtr<IZeltoTraceLoggerReceiver> receiver_;
+  const CallbackPtr<IZeltoTraceLoggerReceiver> receiver_;
   const bool blocking_;
   // Null until the trace may be written. It outlives every call that uses it: the binding holds it
   // until the last Release, and after that only the master itself calls.

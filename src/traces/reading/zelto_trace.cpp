@@ -1,7 +1,6 @@
 #include "traces/reading/zelto_trace.h"
 
 #include <chrono>
-#include <utility>
 
 #include "connection/diagnostics.h"
 #include "connection/master_manager.h"
@@ -61,13 +60,15 @@ ZeltoTrace::~ZeltoTrace() {
 bool ZeltoTrace::SetMaster(MasterBase* master) {
   const ScopedLock lock(lock_);
   if (master_) return true;
-  master_ = ComPtr(static_cast<PageMaster*>(master));
+  auto* const page_master = static_cast<PageMaster*>(master);
+  // These come first: if one cannot be queued, the connect stages call again for the rest.
+  for (; !pending_reads_.empty(); pending_reads_.pop_front()) {
+    page_master->QueueReadRequest(pending_reads_.front());
+  }
+  master_ = ComPtr(page_master);
   opened_.Set();
   counted_as_waiting_ = false;
   Count(DiagnosticCounter::kTO, -1);
-  for (const ReadRequest& request : std::exchange(pending_reads_, {})) {
-    master_->QueueReadRequest(request);
-  }
   return true;
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <string_view>
-#include <vector>
 
 #include "jxhist/implements.h"
 #include "jxhist/trace.h"
 #include "platform/event.h"
 #include "traces/channel/page_master.h"
+#include "values/callback_ptr.h"
 
 namespace jxhist {
 
@@ -57,13 +58,13 @@ class ZeltoTrace final : public Implements<IZeltoTraceExRs, IZeltoTraceEx, IZelt
   HRESULT WhenOpen(std::uint32_t timeout_ms, auto body) noexcept;
   HRESULT QueueRead(ReadRequest request) noexcept;
 
-  ComPtr<IZeltoTraceReceiver> receiver_;
+  CallbackPtr<IZeltoTraceReceiver> receiver_;
   Event opened_{Event::Mode::kManualReset};
 
   mutable CriticalSection lock_;
   ComPtr<PageMaster> master_ GUARDED_BY(lock_);
   // The reads that were asked for before there was a master.
-  std::vector<ReadRequest> pending_reads_ GUARDED_BY(lock_);
+  std::list<ReadRequest> pending_reads_ GUARDED_BY(lock_);
   // Whether the diagnostics count this trace among those that wait for their master.
   bool counted_as_waiting_ GUARDED_BY(lock_) = false;
 };
