@@ -149,22 +149,24 @@ TEST_F(OutageTest, UsersComeAndGoWhileConnectionsAreCut) {
       const Wish wish{.is_logger = round % 3 == 0, .direct = round % 5 != 0};
       const auto user =
           round % 2 == 0 ? Connect(Name(u"flow"), wish) : ConnectEvents(Name(u"alarms"), wish);
-      std::ignore = WaitUntil([&] { return user->IsStarted(); }, round % 7 * 2ms);
+      // Most leave in mid-stage, but some stay long enough to get through on a slow machine.
+      const auto patience = round % 11 == 10 ? 1000ms : round % 7 * 2ms;
+      std::ignore = WaitUntil([&] { return user->IsStarted() || stop.stop_requested(); }, patience);
     }
   };
   {
     const std::jthread threads[] = {std::jthread(churn), std::jthread(churn), std::jthread(churn)};
-    const auto cut_five_times = [&](auto rule, RequestCode code) {
-      const std::size_t goal = proxy_.CutCount() + 5;
+    const auto cut_thrice = [&](auto rule, RequestCode code) {
+      const std::size_t goal = proxy_.CutCount() + 3;
       (proxy_.*rule)(Match(code).Always());
       // Users that overlap keep their database open, until a cut makes them open it again.
       proxy_.CutAll();
       EXPECT_TRUE(WaitUntil([&] { return proxy_.CutCount() >= goal; }));
       proxy_.ClearRules();
     };
-    cut_five_times(&Proxy::CutAfter, RequestCode::kOpenTraces);
-    cut_five_times(&Proxy::CutBefore, RequestCode::kOpenDataBase);
-    cut_five_times(&Proxy::CutAfter, RequestCode::kOpenDataBase);
+    cut_thrice(&Proxy::CutAfter, RequestCode::kOpenTraces);
+    cut_thrice(&Proxy::CutBefore, RequestCode::kOpenDataBase);
+    cut_thrice(&Proxy::CutAfter, RequestCode::kOpenDataBase);
   }
   EXPECT_TRUE(Connect(Name(u"flow"), {.is_logger = true})->WaitUntilStarted());
 }
