@@ -184,7 +184,7 @@ TEST_F(OutOfMemoryTest, ReleaseAndCleanupEndEvenIfMemoryNeverComesBack) {
   EXPECT_TRUE(Shortage::HasStruck());
 }
 
-TEST_F(OutOfMemoryTest, AQueryGivesAllItsPointsOrFails) {
+TEST_F(OutOfMemoryTest, AQueryGoesOnWhereItRanOutOfMemory) {
   Log(Opened(NewLogger(u"level")), EachKind());
   const std::uint64_t start = 1;
   const std::uint64_t end = 0;
@@ -208,18 +208,17 @@ TEST_F(OutOfMemoryTest, AQueryGivesAllItsPointsOrFails) {
       const TestTrace trace = Opened(NewTrace(u"level"));
       Points points;
       TryAndRepeat(plan, [&] {
-        points.clear();
         Point point;
         std::uint16_t flag = 0;
-        HRESULT result = create(trace, query.Put());
+        HRESULT result = query ? S_OK : create(trace, query.Put());
         while (result == S_OK &&
                (result = query->Next(&point.value, &point.time, &point.quality, &flag)) == S_OK) {
           const Spared spared;
           points.push_back(point);
         }
-        query.Reset();
         return result == ZELTO_E_NO_MORE_DATA ? S_OK : result;
       });
+      query.Reset();
       EXPECT_EQ(points, expected);
     });
   }
@@ -244,6 +243,8 @@ TEST_F(OutOfMemoryTest, AnEnumeratorKeepsThePointThatItCouldNotGive) {
     ASSERT_TRUE(keeper->WaitForAnswers());
     Point point;
     std::uint16_t flag = 0;
+    ASSERT_EQ(keeper->kept->Next(&point.value, &point.time, &point.quality, &flag),
+              S_OK);  // The break.
     TryAndRepeat(plan, [&] {
       const HRESULT result = keeper->kept->Next(&point.value, &point.time, &point.quality, &flag);
       return result == ZELTO_S_LAST_PIECE_NARROW ? S_OK : result;

@@ -30,7 +30,8 @@ class PageWalk {
   HRESULT NewQuery();
   // Moves on. ZELTO_E_NO_MORE_DATA at the end of the range or after a cancel, ZELTO_E_DISCONNECTED
   // if the connection is lost. A single page that the server cannot supply is skipped. After a
-  // failure the walk holds no page, and gives that failure from then on.
+  // failure the walk has no page to offer, and gives that failure from then on. Only for want of
+  // memory it stays where it was, and can be asked again.
   HRESULT NextQueryPage();
 
   const QueryPage& page() const { return page_; }
@@ -40,15 +41,18 @@ class PageWalk {
 
  private:
   HRESULT Advance();
-  // Takes the page at `place`, or else the first after it that the server supplies. S_FALSE if that
-  // left one out, ZELTO_E_BAD_REPLY if there is none, E_ABORT after a cancel.
-  HRESULT NQPage(PagePlace place);
+  // Takes the page at `place`, or else the first after it that the server supplies, and moves
+  // `place` there. S_FALSE if that left one out, ZELTO_E_BAD_REPLY if there is none, E_ABORT after
+  // a cancel.
+  HRESULT NQPage(PagePlace& place);
+  void ArriveAt(const PagePlace& place);
 
   TracePages& pages_;
   const std::atomic<bool>& cancel_;
   const std::uint64_t start_;
   std::uint64_t end_;
   PagePlace place_;
+  bool place_was_open_ = false;
   QueryPage page_;
   HRESULT status_ = ZELTO_E_NO_MORE_DATA;
 };

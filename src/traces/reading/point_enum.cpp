@@ -74,20 +74,20 @@ HRESULT PointEnum::Next(VarData* value, std::uint64_t* time, std::uint32_t* qual
     return E_INVALIDARG;
   }
   return NoThrow([&] {
-    TraceValueRecord record;
-    if (!NextRecord(&record)) {
+    if (!record_waits_) {
+      record_waits_ = gap_break_.Next(&record_, [&] { return ReadRecord(&record_); });
+    }
+    if (!record_waits_ || *cancel_) {
       value->Clear();
       return ZELTO_E_NO_MORE_DATA;
     }
-    *time = record.time;
-    *quality = record.quality;
-    *flag = record.IsStepped() ? 1 : 0;
-    return StoreValue(record, value);
+    const HRESULT result = StoreValue(record_, value);
+    record_waits_ = false;
+    *time = record_.time;
+    *quality = record_.quality;
+    *flag = record_.IsStepped() ? 1 : 0;
+    return result;
   });
-}
-
-bool PointEnum::NextRecord(TraceValueRecord* record) {
-  return !*cancel_ && gap_break_.Next(record, [&] { return ReadRecord(record); });
 }
 
 bool PointEnum::ReadRecord(TraceValueRecord* record) {

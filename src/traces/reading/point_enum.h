@@ -47,7 +47,6 @@ class PointEnum final : public Implements<IZeltoTracePointEnumerator> {
                std::uint16_t* flag) override;
 
  private:
-  bool NextRecord(TraceValueRecord* record);
   bool ReadRecord(TraceValueRecord* record);
 
   const LibraryRef library_;
@@ -57,6 +56,9 @@ class PointEnum final : public Implements<IZeltoTracePointEnumerator> {
   Cracker cracker_;
   PieceRangeEnd range_end_;
   GapBreak gap_break_;
+  TraceValueRecord record_;
+  // Whether there was no memory to give that record.
+  bool record_waits_ = false;
 };
 
 }  // namespace jxhist

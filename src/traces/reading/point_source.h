@@ -21,7 +21,8 @@ struct TracePoint {
 // Stored points, one after the other.
 class PointSource {
  public:
-  // ZELTO_E_NO_MORE_DATA at the end, and from then on.
+  // ZELTO_E_NO_MORE_DATA at the end, and from then on. A call that runs out of memory uses up
+  // no point.
   virtual HRESULT NextRaw(TracePoint* point) = 0;
 
  protected:

@@ -3,15 +3,16 @@
 namespace jxhist {
 
 HRESULT RawPoints::NextRaw(TracePoint* point) {
-  TraceValueRecord record;
   HRESULT result = S_FALSE;
   while (result == S_FALSE) {
-    result = records_.NextRecord(&record);
-    if (Succeeded(result)) result = ValueOf(record, &point->value);
+    if (!record_waits_ && Failed(result = records_.NextRecord(&record_))) return result;
+    record_waits_ = true;
+    result = ValueOf(record_, &point->value);
+    record_waits_ = result == E_OUTOFMEMORY;
   }
-  point->time = record.time;
-  point->quality = record.quality;
-  point->stepped = record.IsStepped();
+  point->time = record_.time;
+  point->quality = record_.quality;
+  point->stepped = record_.IsStepped();
   return result;
 }
 
@@ -35,15 +36,15 @@ HRESULT RawPoints::ValueOfPiece(const TraceValueRecord& piece, VarData* value) {
   // The whole value was given when the first of its pieces came by.
   const bool given =
       MayShareValue(last_piece_, piece) && piece.piece.number > last_piece_.piece.number;
+  if (!given) {
+    mark_value_.Clear();
+    const HRESULT result = joiner_.Join(records_.page(), piece, &mark_value_);
+    if (Failed(result)) return result;
+    *value = mark_value_;
+    if (result == S_FALSE) value->SetType8();
+  }
   last_piece_ = piece;
-  if (given) return S_FALSE;
-
-  mark_value_.Clear();
-  const HRESULT result = joiner_.Join(records_.page(), piece, &mark_value_);
-  if (Failed(result)) return result;
-  *value = mark_value_;
-  if (result == S_FALSE) value->SetType8();
-  return S_OK;
+  return given ? S_FALSE : S_OK;
 }
 
 HRESULT RawPoints::ValueOfMark(const TraceValueRecord& mark, VarData* value) {

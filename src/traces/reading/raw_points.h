@@ -30,6 +30,9 @@ class RawPoints final : public PointSource {
 
   RecordStream records_;
   PieceJoiner joiner_;
+  TraceValueRecord record_;
+  // Whether that record has yet to be made into a point.
+  bool record_waits_ = false;
   // The latest piece that was read. Its bytes are gone.
   TraceValueRecord last_piece_;
   // The text or bytes of the latest point; empty if it had none.

@@ -7,31 +7,32 @@ RecordStream::RecordStream(TracePages& pages, std::uint64_t start, std::uint64_t
     : walk_(pages, start, end, cancel) {}
 
 HRESULT RecordStream::Open() {
-  if (Succeeded(EnterPage(walk_.NewQuery()))) range_end_ = RangeEnd(walk_.end());
-  return state_;
+  if (const HRESULT result = walk_.NewQuery(); Failed(result)) return result;
+  range_end_ = RangeEnd(walk_.end());
+  EnterPage();
+  return S_OK;
 }
 
 HRESULT RecordStream::NextRecord(TraceValueRecord* record) {
-  return gap_break_.Next(record, [&] { return Succeeded(ReadRecord(record)); }) ? S_OK : state_;
+  HRESULT result = S_OK;
+  gap_break_.Next(record, [&] { return Succeeded(result = ReadRecord(record)); });
+  return result;
 }
 
 HRESULT RecordStream::ReadRecord(TraceValueRecord* record) {
-  while (Succeeded(state_)) {
-    if (!cracker_.next(record)) {
-      EnterPage(walk_.NextQueryPage());
-    } else if (range_end_.Admit(record->time)) {
-      break;
+  while (true) {
+    while (cracker_.next(record)) {
+      if (range_end_.Admit(record->time)) return S_OK;
     }
+    cracker_ = {};
+    if (const HRESULT result = walk_.NextQueryPage(); Failed(result)) return result;
+    EnterPage();
   }
-  return state_;
 }
 
-HRESULT RecordStream::EnterPage(HRESULT moved) {
-  state_ = moved;
-  if (Failed(state_)) return state_;
+void RecordStream::EnterPage() {
   cracker_ = Cracker(page().bytes(), walk_.start(), walk_.end());
   if (page().follows_gap()) gap_break_.NoteGap();
-  return state_;
 }
 
 }  // namespace jxhist

@@ -21,7 +21,7 @@ class RecordStream {
 
   // Moves to the first page. ZELTO_E_NO_MORE_DATA if the trace is empty.
   HRESULT Open();
-  // ZELTO_E_NO_MORE_DATA at the end. Once it or Open has failed, it goes on failing the same way.
+  // ZELTO_E_NO_MORE_DATA at the end. It fails as PageWalk::NextQueryPage does.
   // The bytes of a piece are good until the next call.
   HRESULT NextRecord(TraceValueRecord* record);
 
@@ -30,13 +30,11 @@ class RecordStream {
 
  private:
   HRESULT ReadRecord(TraceValueRecord* record);
-  // Takes the outcome of a move of the walk, and starts on the page that it led to.
-  HRESULT EnterPage(HRESULT moved);
+  void EnterPage();
 
   PageWalk walk_;
   Cracker cracker_;
   RangeEnd range_end_;
-  HRESULT state_ = E_UNEXPECTED;
   GapBreak gap_break_;
 };
 

@@ -82,17 +82,17 @@ TracePoint Resampler::PointBefore(const TracePoint& next) const {
 }
 
 HRESULT Resampler::ReadPoint(TracePoint* point) {
-  if (pushed_back_) {
-    *point = std::move(*pushed_back_);
-    pushed_back_.reset();
-    return S_OK;
+  if (!pushed_back_) {
+    if (const HRESULT result = source_.NextRaw(point); Failed(result)) return result;
+    // It waits here while it is converted, which may run out of memory.
+    pushed_back_ = std::move(*point);
   }
-  const HRESULT result = source_.NextRaw(point);
-  if (Failed(result)) return result;
-  const VarTag tag = point->value.tag();
-  if (tag != VarTag::kNumber && tag != VarTag::kBool && !point->IsBreak()) {
-    point->value.ChangeType(VarTag::kNumber);
+  VarData& value = pushed_back_->value;
+  if (value.tag() != VarTag::kNumber && value.tag() != VarTag::kBool && !pushed_back_->IsBreak()) {
+    value.ChangeType(VarTag::kNumber);
   }
+  *point = std::move(*pushed_back_);
+  pushed_back_.reset();
   return S_OK;
 }
 

@@ -34,10 +34,9 @@ HRESULT Summarizer::Start(std::uint64_t start) {
   boundary_.time = first_end - interval_;
 
   if (ahead_.time < first_end) {
-    Point previous{.value = VarData::FromBits(VarTag::kNoValue)};
-    IntervalStatistics passed_over;
-    const HRESULT result = ReadUpTo(boundary_.time, previous, passed_over);
-    boundary_.value = BoundaryValue(boundary_.time, previous, ahead_);
+    Gathered passed_over{.last = {.value = VarData::FromBits(VarTag::kNoValue)}};
+    const HRESULT result = ReadUpTo(boundary_.time, passed_over);
+    boundary_.value = BoundaryValue(boundary_.time, passed_over.last, ahead_);
     return result;
   }
   if (ahead_.time == first_end) {
@@ -53,25 +52,27 @@ HRESULT Summarizer::Start(std::uint64_t start) {
 }
 
 HRESULT Summarizer::NextInterval(VarData* statistics, std::uint64_t* time) {
-  if (boundary_.time == 0) return ZELTO_E_NO_CURRENT_TIME;
-  if (AtEnd()) return ZELTO_E_NO_MORE_DATA;
-
-  const std::int64_t interval_end = std::min(boundary_.time, kLatestTime - interval_) + interval_;
-  IntervalStatistics samples;
-  Point previous = boundary_;
-  if (ahead_.time != boundary_.time) samples.Accumulate(boundary_.value);
-  if (const HRESULT result = ReadUpTo(interval_end, previous, samples); Failed(result)) {
-    return result;
+  if (!unfinished_) {
+    if (boundary_.time == 0) return ZELTO_E_NO_CURRENT_TIME;
+    if (AtEnd()) return ZELTO_E_NO_MORE_DATA;
+    Gathered begun{.last = boundary_};
+    if (ahead_.time != boundary_.time) begun.samples.Accumulate(boundary_.value);
+    unfinished_ = std::move(begun);
   }
-  boundary_ = {.value = BoundaryValue(interval_end, previous, ahead_), .time = interval_end};
-  samples.Accumulate(boundary_.value);
+  const std::int64_t interval_end = std::min(boundary_.time, kLatestTime - interval_) + interval_;
+  if (const HRESULT result = ReadUpTo(interval_end, *unfinished_); Failed(result)) return result;
+  VarData end_value = BoundaryValue(interval_end, unfinished_->last, ahead_);
+  IntervalStatistics samples = unfinished_->samples;
+  samples.Accumulate(end_value);
 
   VarData vector;
-  vector.SetVectorElement(Statistic::kEndValue, boundary_.value);
+  vector.SetVectorElement(Statistic::kEndValue, end_value);
   vector.SetVectorElement(Statistic::kMean, samples.Mean());
   vector.SetVectorElement(Statistic::kMin, samples.Min());
   vector.SetVectorElement(Statistic::kMax, samples.Max());
   vector.SetVectorElement(Statistic::kStdDev, samples.StdDev());
+  boundary_ = {.value = std::move(end_value), .time = interval_end};
+  unfinished_.reset();
   *statistics = std::move(vector);
   *time = static_cast<std::uint64_t>(interval_end);
   return S_OK;
@@ -97,6 +98,8 @@ VarData Summarizer::BoundaryValue(std::int64_t time, const Point& a, const Point
 HRESULT Summarizer::ReadAhead() {
   TracePoint point;
   const HRESULT result = source_.NextRaw(&point);
+  if (result == E_OUTOFMEMORY) return result;
+  ahead_is_used_ = false;
   if (Succeeded(result)) {
     ahead_ = {std::move(point.value), SignedTime(point.time), point.stepped};
   } else {
@@ -105,14 +108,15 @@ HRESULT Summarizer::ReadAhead() {
   return result;
 }
 
-HRESULT Summarizer::ReadUpTo(std::int64_t time, Point& previous, IntervalStatistics& statistics) {
+HRESULT Summarizer::ReadUpTo(std::int64_t time, Gathered& gathered) {
   HRESULT result = S_OK;
   while (ahead_.time < time && Succeeded(result)) {
     // Where time went back, the points that cover the same stretch again are left out.
-    if (ahead_.time >= previous.time) {
-      previous = ahead_;
-      statistics.Accumulate(previous.value);
+    if (!ahead_is_used_ && ahead_.time >= gathered.last.time) {
+      gathered.last = ahead_;
+      gathered.samples.Accumulate(ahead_.value);
     }
+    ahead_is_used_ = true;
     result = ReadAhead();
   }
   return result == ZELTO_E_NO_MORE_DATA ? S_OK : result;

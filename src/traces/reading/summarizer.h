@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "traces/reading/interval_statistics.h"
 #include "traces/reading/point_source.h"
@@ -17,7 +18,8 @@ class Summarizer {
   // Finds the first interval: the one that ends at `start`, or else the first with any data. A
   // `start` of 0 is the time of the first point.
   HRESULT Start(std::uint64_t start);
-  // Stores the vector that Statistic describes, and the time at which the interval ends.
+  // Stores the vector that Statistic describes, and the time at which the interval ends. After a
+  // call that ran out of memory, the next goes on with the same interval.
   HRESULT NextInterval(VarData* statistics, std::uint64_t* time);
 
  private:
@@ -28,11 +30,17 @@ class Summarizer {
     bool stepped = false;
   };
 
+  // What has been read of an interval.
+  struct Gathered {
+    Point last;
+    IntervalStatistics samples;
+  };
+
   static VarData BoundaryValue(std::int64_t time, const Point& a, const Point& b);
 
   HRESULT ReadAhead();
-  // Uses up the points before `time`, leaving the last of them in `previous`.
-  HRESULT ReadUpTo(std::int64_t time, Point& previous, IntervalStatistics& statistics);
+  // Uses up the points before `time`.
+  HRESULT ReadUpTo(std::int64_t time, Gathered& gathered);
   bool AtEnd() const;
 
   PointSource& source_;
@@ -42,6 +50,9 @@ class Summarizer {
   Point boundary_;
   // The first point that is not used yet; a break at the end time once there is none.
   Point ahead_;
+  // That point is used after all, and the one after it could not be read.
+  bool ahead_is_used_ = false;
+  std::optional<Gathered> unfinished_;
 };
 
 }  // namespace jxhist

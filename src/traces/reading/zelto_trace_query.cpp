@@ -23,7 +23,7 @@ HRESULT ZeltoTraceQuery::Next(VarData* value, std::uint64_t* time, std::uint32_t
     return E_INVALIDARG;
   }
   TracePoint point;
-  if (Succeeded(state_)) {
+  if (Succeeded(state_) || state_ == E_OUTOFMEMORY) {
     state_ = NoThrow(
         [&] { return resampler_ ? resampler_->NextResampled(&point) : points_.NextRaw(&point); });
   }

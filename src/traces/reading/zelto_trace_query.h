@@ -37,7 +37,8 @@ class ZeltoTraceQuery final : public Implements<IZeltoTraceQuery> {
   std::atomic<bool> cancel_ = false;
   RawPoints points_;
   std::optional<Resampler> resampler_;
-  // A failure stays, so that asking again cannot make it look like the end of the data.
+  // A failure stays, unless it is for want of memory, so that asking again cannot make it look like
+  // the end of the data.
   HRESULT state_ = S_OK;
 };
 

@@ -22,7 +22,9 @@ HRESULT ZeltoTraceQueryRs::Next(VarData* value, std::uint64_t* time, std::uint32
                                 std::uint16_t* /*flag*/) {
   if (value == nullptr || time == nullptr) return E_INVALIDARG;
   if (!summarizer_) return E_UNEXPECTED;
-  if (Succeeded(state_)) state_ = NoThrow([&] { return summarizer_->NextInterval(value, time); });
+  if (Succeeded(state_) || state_ == E_OUTOFMEMORY) {
+    state_ = NoThrow([&] { return summarizer_->NextInterval(value, time); });
+  }
   return state_;
 }
 

@@ -28,7 +28,8 @@ class ZeltoTraceQueryRs final : public Implements<IZeltoTraceQuery>, private Poi
 
   ComPtr<IZeltoTraceQuery> inner_;
   std::optional<Summarizer> summarizer_;
-  // A failure stays, so that asking again cannot make it look like the end of the data.
+  // A failure stays, unless it is for want of memory, so that asking again cannot make it look like
+  // the end of the data.
   HRESULT state_ = S_OK;
 };
 
