@@ -2,11 +2,10 @@
 
 #include <gmock/gmock.h>
 
-#include <fstream>
 #include <future>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "harness/wait.h"
 #include "platform/event.h"
 #include "platform/settings.h"
+#include "support/temp_dir.h"
 #include "values/trace_name.h"
 
 namespace jxhist::test {
@@ -152,9 +152,8 @@ TEST_F(MasterManagerTest, EverySixthPassIsSlowAndIsLogged) {
   }
   manager_->StopThreads();
 
-  std::ostringstream log;
-  log << std::ifstream(SettingsDirectory() / "ZELTO.LOG").rdbuf();
-  EXPECT_THAT(log.str(), testing::ContainsRegex("(T=[^\n]* Flush time: [0-9]+ ms\r\n){2}$"));
+  const std::string log = test::ReadFile(SettingsDirectory() / "ZELTO.LOG");
+  EXPECT_THAT(log, testing::ContainsRegex("(T=[^\n]* Flush time: [0-9]+ ms\r\n){2}$"));
 }
 
 TEST_F(MasterManagerTest, TheLoggingThreadRunsByItselfButNeverSpins) {

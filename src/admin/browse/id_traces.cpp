@@ -6,8 +6,7 @@
 #include <cstdio>
 
 #include "admin/browse/id_trace_record.h"
-#include "admin/export/prepare_export.h"
-#include "admin/export/session_trace.h"
+#include "admin/editor/session_trace.h"
 #include "values/exception.h"
 #include "values/local_date_time.h"
 #include "values/text.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "admin/editor/session_trace.h"
 #include "admin/editor/tables.h"
-#include "admin/export/session_trace.h"
 #include "values/time_conversion.h"
 
 namespace jxhist {

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "admin/editor/editor.h"
-#include "admin/export/session_trace.h"
+#include "admin/editor/session_trace.h"
 #include "admin/export/template_request.h"
 #include "admin/export/variable_map.h"
 #include "jxhist/session.h"

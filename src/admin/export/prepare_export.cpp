@@ -1,18 +1,9 @@
 #include "admin/export/prepare_export.h"
 
-#include "sessions/session.h"
+#include "admin/editor/session_trace.h"
 #include "values/exception.h"
 
 namespace jxhist {
-
-ComPtr<IZeltoDirectHistorical> OpenHistorical(const Editor& editor, const char* place) {
-  const auto session = MakeCom<ZeltoDirectSession>();
-  ComPtr<IZeltoDirectHistorical> database;
-  const HRESULT result =
-      session->OpenHistorical(editor.server().c_str(), editor.database().c_str(), database.Put());
-  if (Failed(result)) throw Exception(place, result);
-  return database;
-}
 
 PreparedExport prepareExport(const Editor& editor, const ExportRequest& request) {
   PreparedExport prepared;

@@ -13,9 +13,6 @@
 
 namespace jxhist {
 
-// The editor's database, through a direct session.
-ComPtr<IZeltoDirectHistorical> OpenHistorical(const Editor& editor, const char* place);
-
 struct PreparedExport {
   ComPtr<IZeltoDirectHistorical> database;
   // The destination, as an empty text file.

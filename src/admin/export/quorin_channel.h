@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "admin/export/session_trace.h"
+#include "admin/editor/session_trace.h"
 #include "values/output_file.h"
 
 namespace jxhist {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "admin/export/session_trace.h"
+#include "admin/editor/session_trace.h"
 #include "admin/export/variable_map.h"
 #include "values/local_date_time.h"
 

@@ -7,10 +7,7 @@
 namespace jxhist {
 namespace {
 
-constexpr std::uint8_t kAsWriter = 0xFF;
-constexpr std::uint8_t kAsReader = 0;
 constexpr std::uint8_t kOpened = 0;
-constexpr std::uint8_t kPermissionAnnounced = 0x1;
 
 }  // namespace
 

@@ -11,6 +11,12 @@
 
 namespace jxhist {
 
+// The role in which a trace is opened, alone or in a batch.
+inline constexpr std::uint8_t kAsWriter = 0xFF;
+inline constexpr std::uint8_t kAsReader = 0;
+// A bit of the capabilities with which the reply ends.
+inline constexpr std::uint8_t kPermissionAnnounced = 0x1;
+
 struct OpenedTrace {
   // Why the trace was not opened, if it was not.
   std::optional<HRESULT> refusal;

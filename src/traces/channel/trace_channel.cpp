@@ -1,6 +1,7 @@
 #include "traces/channel/trace_channel.h"
 
 #include "connection/master_base.h"
+#include "connection/stages/open_traces_messages.h"
 #include "connection/trace_info_codec.h"
 #include "values/byte_writer.h"
 
@@ -9,9 +10,6 @@ namespace {
 
 constexpr std::size_t kDataBaseHandleOffset = 5;
 constexpr std::size_t kTraceHandleOffset = 9;
-
-constexpr std::uint8_t kAsReader = 0;
-constexpr std::uint8_t kPermissionAnnounced = 0x1;
 
 }  // namespace
 

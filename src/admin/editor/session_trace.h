@@ -4,12 +4,16 @@
 #include <functional>
 #include <string>
 
+#include "admin/editor/editor.h"
 #include "admin/editor/progress_reporter.h"
 #include "jxhist/com_ptr.h"
 #include "jxhist/session.h"
 #include "jxhist/var_data.h"
 
 namespace jxhist {
+
+// The editor's database, through a direct session. A failure is an Exception that names `place`.
+ComPtr<IZeltoDirectHistorical> OpenHistorical(const Editor& editor, const char* place);
 
 // Trace times, of which 0 is an open end.
 struct QueryRange {

@@ -1,10 +1,11 @@
-#include "admin/export/session_trace.h"
+#include "admin/editor/session_trace.h"
 
 #include <atomic>
 
 #include "connection/library_ref.h"
 #include "connection/master_manager.h"
 #include "jxhist/implements.h"
+#include "sessions/session.h"
 #include "values/exception.h"
 
 namespace jxhist {
@@ -17,6 +18,15 @@ constexpr std::uint32_t kPollMs = 50;
 constexpr std::uint64_t kPollsBeforeCancel = 10;
 
 }  // namespace
+
+ComPtr<IZeltoDirectHistorical> OpenHistorical(const Editor& editor, const char* place) {
+  const auto session = MakeCom<ZeltoDirectSession>();
+  ComPtr<IZeltoDirectHistorical> database;
+  const HRESULT result =
+      session->OpenHistorical(editor.server().c_str(), editor.database().c_str(), database.Put());
+  if (Failed(result)) throw Exception(place, result);
+  return database;
+}
 
 // Keeps the latest reason for which the trace did not open.
 class SessionTrace::Receiver final : public Implements<IZeltoTraceReceiver> {
