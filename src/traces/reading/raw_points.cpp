@@ -5,7 +5,8 @@ namespace jxhist {
 HRESULT RawPoints::NextRaw(TracePoint* point) {
   HRESULT result = S_FALSE;
   while (result == S_FALSE) {
-    if (!record_waits_ && Failed(result = records_.NextRecord(&record_))) return result;
+    if (!record_waits_) result = records_.NextRecord(&record_);
+    if (Failed(result)) return result;
     record_waits_ = true;
     result = ValueOf(record_, &point->value);
     record_waits_ = result == E_OUTOFMEMORY;
