@@ -154,15 +154,12 @@ TEST_F(ClientSocketTest, CloseInterruptsGreetingAndBackingOff) {
 TEST_F(ClientSocketTest, BacklogHoldsTheSenderBack) {
   const auto server = OpenAndAccept();
   ASSERT_EQ(Send(std::vector<std::uint8_t>(32 * 1024 * 1024)), S_OK);
-  auto sent = std::async(std::launch::async, [&] {
-    const HRESULT result = Send(FromHex("01"));
-    socket_->Close();
-    return result;
-  });
+  auto sent = std::async(std::launch::async, [&] { return Send(FromHex("01")); });
   EXPECT_EQ(sent.wait_for(100ms), std::future_status::timeout);
   EXPECT_TRUE(server->Receive());
-  EXPECT_EQ(Hex(server->Receive().value()), "01");
   EXPECT_EQ(sent.get(), S_OK);
+  socket_->Close();
+  EXPECT_EQ(Hex(server->Receive().value()), "01");
 }
 
 TEST_F(ClientSocketTest, CloseWaitsForARunningCallback) {
