@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "demo/site.h"
@@ -16,10 +17,6 @@ using namespace jxhist;
 using demo::Check;
 
 constexpr const char16_t* kDatabase = u"bench";
-// With this many bytes unsent, logging waits for the server.
-constexpr std::uint32_t kUnsentLimit = 1 << 20;
-// A value then takes 10 bytes, and a million of them fit the page cache.
-constexpr std::uint8_t kMillisecondTimes = 4;
 
 }  // namespace
 
@@ -40,8 +37,13 @@ void Logger::WaitUntilOpen() const { Check(receiver_->WaitUntilOpen(), "opening 
 void Logger::Log(Series::Cursor& cursor, std::size_t count) const {
   for (; count > 0; --count, cursor.Advance()) {
     const VarData value = VarData::FromDouble(cursor.value());
-    const HRESULT result =
-        logger_->LogValue(&value, cursor.time(), /*second_time=*/0, /*quality=*/0);
+    HRESULT result = S_OK;
+    // Until its first flush, a logger queues a bounded number of values. It asks for the flush
+    // itself, so the value is soon taken.
+    while ((result = logger_->LogValue(&value, cursor.time(), /*second_time=*/0,
+                                       /*quality=*/0)) == ZELTO_E_QUEUE_FULL) {
+      std::this_thread::yield();
+    }
     if (Failed(result)) Check(result, "logging");
   }
 }
@@ -55,14 +57,15 @@ std::u16string Client::TraceName(std::size_t trace) {
   return std::u16string(kProcess).append(uR"(\trace)").append(number.begin(), number.end());
 }
 
-Logger Client::NewLogger(std::size_t trace, ComPtr<LoggerReceiver> receiver) const {
+Logger Client::NewLogger(std::size_t trace, ComPtr<LoggerReceiver> receiver,
+                         const LoggerShape& shape) const {
   const std::u16string name = TraceName(trace);
   const TraceInfo info{.mask = TraceInfo::kName | TraceInfo::kHeaderAttr | TraceInfo::kTimeType |
-                               TraceInfo::kStepped,
+                               (shape.stepped ? TraceInfo::kStepped : 0),
                        .name = name.c_str(),
-                       .timeType = kMillisecondTimes};
+                       .timeType = shape.time_type};
   ComPtr<IZeltoTraceLogger> logger;
-  Check(NewZeltoTraceLoggerEx(0, &info, kUnsentLimit, /*blocking=*/true, receiver.get(),
+  Check(NewZeltoTraceLoggerEx(0, &info, shape.unsent_limit, shape.blocking, receiver.get(),
                               logger.Put(), address_.c_str(), kDatabase),
         "creating a logger");
   return {std::move(receiver), std::move(logger)};
@@ -92,8 +95,9 @@ ComPtr<IZeltoDirectEvents> Client::OpenEvents() const {
   return events;
 }
 
-double Client::Store(std::size_t trace, const Series& series, std::size_t count) const {
-  auto logger = std::make_unique<Logger>(NewLogger(trace));
+double Client::Store(std::size_t trace, const Series& series, std::size_t count,
+                     const LoggerShape& shape) const {
+  auto logger = std::make_unique<Logger>(NewLogger(trace, MakeCom<LoggerReceiver>(), shape));
   logger->WaitUntilOpen();
   Series::Cursor cursor(series);
   return SecondsOf([&] {

@@ -40,13 +40,28 @@ class Logger {
   Logger(jxhist::ComPtr<LoggerReceiver> receiver, jxhist::ComPtr<jxhist::IZeltoTraceLogger> logger);
 
   void WaitUntilOpen() const;
-  // Logs the next `count` values.
+  // Logs the next `count` values, offering each again while the logger's queue is full.
   void Log(Series::Cursor& cursor, std::size_t count) const;
 
  private:
   jxhist::ComPtr<LoggerReceiver> receiver_;
   jxhist::ComPtr<jxhist::IZeltoTraceLogger> logger_;
 };
+
+// How a logger is made.
+struct LoggerShape {
+  std::uint8_t time_type = 0;  // the resolution of its times
+  bool stepped = false;
+  std::uint32_t unsent_limit = 0;  // 0 for none
+  bool blocking = false;
+};
+
+// A stepped trace with times in milliseconds, so that a million values fit the page cache, and a
+// logger that waits for the server once 1 MiB is unsent.
+inline constexpr LoggerShape kTunedLogger{
+    .time_type = 4, .stepped = true, .unsent_limit = 1 << 20, .blocking = true};
+// As the README's example makes it: the finest resolution, no limit, not blocking.
+inline constexpr LoggerShape kPlainLogger{};
 
 // The library, started to talk to one database. It outlives the library's objects.
 // Traces go by their numbers.
@@ -63,15 +78,17 @@ class Client {
   static std::u16string TraceName(std::size_t trace);
 
   // The logger connects in the background.
-  Logger NewLogger(std::size_t trace, jxhist::ComPtr<LoggerReceiver> receiver =
-                                          jxhist::MakeCom<LoggerReceiver>()) const;
+  Logger NewLogger(std::size_t trace,
+                   jxhist::ComPtr<LoggerReceiver> receiver = jxhist::MakeCom<LoggerReceiver>(),
+                   const LoggerShape& shape = kTunedLogger) const;
   jxhist::ComPtr<jxhist::IZeltoTrace> NewReader(std::size_t trace) const;
   jxhist::ComPtr<jxhist::IKeldrinEdit> NewEditor() const;
   jxhist::ComPtr<jxhist::IZeltoDirectEvents> OpenEvents() const;
 
   // Stores the first `count` values.
   // Returns the seconds from logging the first until the last is acknowledged.
-  double Store(std::size_t trace, const Series& series, std::size_t count) const;
+  double Store(std::size_t trace, const Series& series, std::size_t count,
+               const LoggerShape& shape = kTunedLogger) const;
   std::size_t CountPages(std::size_t trace) const;
 
  private:

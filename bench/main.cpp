@@ -30,8 +30,9 @@ struct Scenario {
   Figures (*measure)(const Workload&);
 };
 
-constexpr std::array<Scenario, 7> kScenarios = {{
+constexpr std::array<Scenario, 8> kScenarios = {{
     {"log_vs_sqlite", MeasureLogging},
+    {"log_default_vs_sqlite scan_vs_sqlite", MeasurePlainLogging},
     {"warm_read_vs_sqlite", MeasureWarmRead},
     {"cold_page_vs_round_trip scan_growth_mib disk_vs_pages", MeasureScan},
     {"flush_vs_floor logger_kib", MeasureFlushPass},

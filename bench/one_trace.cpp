@@ -31,6 +31,21 @@ Figures Scan(const Server& server, const Workload& work) {
   return {{"scan_s", seconds}, {"scan_growth_mib", (PeakResidentKib() - kib_before) / kKibPerMib}};
 }
 
+// The writer and the reader each have a process of their own, so that the reader starts cold.
+Figures StorePlainly(const Server& server, const Workload& work) {
+  const std::size_t count = work.logged_values;
+  const double seconds = Client(server).Store(kTrace, work.series, count, kPlainLogger);
+  return {{"log_default_values_per_s", PerSecond(count, seconds)}};
+}
+
+Figures ScanPlainly(const Server& server, const Workload& work) {
+  const Client client(server);
+  const auto reader = client.NewReader(kTrace);
+  const std::size_t count = work.logged_values;
+  const double seconds = SecondsOf([&] { ReadAndCheck(*reader, work.series, count); });
+  return {{"scan_values_per_s", PerSecond(count, seconds)}};
+}
+
 }  // namespace
 
 Figures MeasureLogging(const Workload& work) {
@@ -82,6 +97,24 @@ Figures MeasureScan(const Workload& work) {
                   {"disk_vs_pages", file_bytes / (pages * kPageBytes)},
                   {"disk_file_bytes", file_bytes},
                   {"disk_page_bytes", pages * kPageBytes}});
+  return figures;
+}
+
+// As an application that follows the README would: times at the finest resolution, so that the
+// values are more than the page cache holds, and a logger without a limit.
+Figures MeasurePlainLogging(const Workload& work) {
+  const Server server;
+  Figures figures = InFreshProcess([&] { return StorePlainly(server, work); });
+  figures.merge(InFreshProcess([&] { return ScanPlainly(server, work); }));
+
+  const std::size_t count = work.logged_values;
+  SqliteYardstick table;
+  const double inserts = PerSecond(count, SecondsOf([&] { table.Insert(work.series, count); }));
+  const double scan = PerSecond(count, SecondsOf([&] { table.ReadAndCheck(work.series, count); }));
+  figures.insert({{"log_default_vs_sqlite", figures.at("log_default_values_per_s") / inserts},
+                  {"log_default_sqlite_rows_per_s", inserts},
+                  {"scan_vs_sqlite", figures.at("scan_values_per_s") / scan},
+                  {"scan_sqlite_rows_per_s", scan}});
   return figures;
 }
 

@@ -22,6 +22,7 @@ struct Workload {
 };
 
 Figures MeasureLogging(const Workload& work);
+Figures MeasurePlainLogging(const Workload& work);
 Figures MeasureWarmRead(const Workload& work);
 Figures MeasureScan(const Workload& work);
 Figures MeasureFlushPass(const Workload& work);
