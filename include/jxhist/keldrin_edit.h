@@ -18,7 +18,8 @@
 //   E_INVALIDARG           a table is null, or is not of the type that the operation takes
 //   ZELTO_E_DISCONNECTED   there is no connection, or it was lost before the reply came, so the
 //                          server may have done the work; the editor works again once it is back
-//   ZELTO_E_NOT_SUPPORTED  the server is too old, or did not tell its version
+//   ZELTO_E_NOT_SUPPORTED  the server is too old: it answered the question of its version with
+//                          an older one, or with none
 //   ZELTO_E_BAD_REPLY      the server's reply was malformed
 //   ZELTO_E_TIMEOUT        it was called from a callback, on a thread that it would wait for
 
@@ -120,7 +121,8 @@ class IKeldrinEdit3 : public IKeldrinEdit2 {
       0x43498CC6, 0x593A, 0x4C04, {0xB4, 0xD2, 0x00, 0xD9, 0xEA, 0x95, 0xF8, 0x07}};
 
   /// Copies the alarms and events that an "ArchiveAlarms" table selects into another database, on
-  /// any server, and then deletes them here if it says so. A cancel gives E_ABORT.
+  /// any server, and then deletes them here if it says so. A cancel gives E_ABORT, unless it comes
+  /// once the run is being recorded in both databases: the run is complete then.
   virtual HRESULT ArchiveAlarms(NamedTable* request) = 0;
 
   /// Writes the alarms and events that an "ExportAlarms" table selects to a comma-separated file.

@@ -34,6 +34,8 @@ class Reply {
 
   HRESULT result() const { return result_; }
   bool failed() const { return Failed(result_); }
+  // Whether the server sent it, even if only to refuse.
+  bool answered() const { return id_ != 0; }
 
   // Reads the body. Only a reply whose status is 0 has one; on any other, every read fails.
   ByteReader& body() { return body_; }

@@ -268,6 +268,31 @@ TEST_F(AlarmArchiveTest, ACancelDeletesNothingAndDoesNotReachTheNextRun) {
   EXPECT_EQ(Archive(Request(true)), S_OK);
 }
 
+TEST_F(AlarmArchiveTest, ACancelOnceTheRunIsRecordedFindsItComplete) {
+  const ReceivedEvents alarms = Fill(3);
+  // Keeps the run waiting for the source to store its closing event.
+  proxy_.Hold(Answer(EventMessageCode::kRecordsAtTime));
+  bool cancelled = false;
+  progress_->OnReport([&](const ProgressReport& report) {
+    if (!cancelled && report.state == ProgressState::kRunning && proxy_.Count(ClosingFlush()) > 0) {
+      EXPECT_TRUE(proxy_.WaitForHeld());
+      editor_->Cancel();
+      cancelled = true;
+      proxy_.ReleaseHeld();
+    }
+    return S_OK;
+  });
+
+  EXPECT_EQ(Archive(Request(true)), S_OK);
+
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(reports_.back(), kComplete);
+  EXPECT_EQ(destination_.Alarms(), alarms);
+  EXPECT_THAT(source_.Alarms(), IsEmpty());
+  EXPECT_THAT(source_.SystemEvents(), SizeIs(1));
+  EXPECT_THAT(destination_.SystemEvents(), SizeIs(1));
+}
+
 TEST_F(AlarmArchiveTest, RefusesARequestThatItCannotFollow) {
   const ProgressReport invalid = Failure("An Invalid argument was given to the archive command.");
   NamedTable number_for_time = Request(true);
@@ -345,9 +370,13 @@ TEST_F(AlarmArchiveTest, EndsIfAServerCannotBeReachedAtAll) {
   EXPECT_EQ(Archive(Request(false)), ZELTO_E_DISCONNECTED);
   EXPECT_EQ(reports_.back(), Failure("Archiving was halted, database is disconnected."));
 
-  // The destination is asked for its version first, and gives none.
+  // The destination is asked for its version first, and cannot answer.
   far_proxy_.BeginOutage();
-  EXPECT_EQ(Archive(Request(false)), ZELTO_E_NOT_SUPPORTED);
+  EXPECT_EQ(Archive(Request(false)), ZELTO_E_DISCONNECTED);
+  EXPECT_THAT(reports_,
+              ElementsAre(ProgressReport{
+                  ProgressState::kFailed, 0, 1,
+                  "Keldrin database on " + ToUtf8(far_proxy_.computer()) + " is disconnected."}));
 }
 
 TEST_F(AlarmArchiveTest, WaitsForADestinationThatIsStillConnecting) {

@@ -89,6 +89,16 @@ TEST_F(EditorTest, AsksForTheVersionUntilItHasRead) {
   EXPECT_EQ(AskStatistics(), S_OK);
 }
 
+TEST_F(EditorTest, AsksForTheVersionAgainAfterTheConnectionIsLostDuringTheQuery) {
+  proxy_.CutBefore(RequestCode::kServerVersion);
+  EXPECT_EQ(AskStatistics(), ZELTO_E_DISCONNECTED);
+  EXPECT_THAT(progress_->Take(), ElementsAre(Refusal("Keldrin database on ", " is disconnected.")));
+
+  EXPECT_TRUE(WaitUntil([&] { return AskStatistics() == S_OK; }));
+  EXPECT_EQ(AskStatistics(), S_OK);
+  EXPECT_EQ(proxy_.Count(RequestCode::kServerVersion), 2);
+}
+
 TEST_F(EditorTest, ReportsWhyItCouldNotConnect) {
   proxy_.Fail(RequestCode::kOpenDataBase, E_ACCESSDENIED);
   EXPECT_EQ(AskStatistics(), E_ACCESSDENIED);

@@ -10,12 +10,17 @@ namespace {
 constexpr bool kCompact = false;
 
 // Request: empty. Reply: u8 unused | u8 version.
-std::int32_t QueryServerVersion(DatabaseLink& link) {
+//
+// A server that answers with anything but a version is too old to know the request. A query that
+// gets no answer at all says nothing about the server, and fails.
+HRESULT QueryServerVersion(DatabaseLink& link, std::int32_t& version) {
   MessageBuffer request = NewRequest(RequestCode::kServerVersion);
   Reply reply = link.Request(request, link.connection());
+  if (!reply.answered()) return reply.result();
   reply.body().Skip(sizeof(std::uint8_t));
-  const auto version = reply.body().Read<std::uint8_t>();
-  return reply.Finish() == S_OK ? version : AdminTransport::kUnknownVersion;
+  const auto sent = reply.body().Read<std::uint8_t>();
+  version = reply.Finish() == S_OK ? sent : AdminTransport::kUnknownVersion;
+  return S_OK;
 }
 
 }  // namespace
@@ -50,12 +55,11 @@ HRESULT AdminTransport::GetServerVersion(std::u16string_view server, std::int32_
   if (!EqualNoCase(server, link_.server())) {
     DatabaseLink other(library_.sockets(), std::u16string(server), /*database=*/{});
     const HRESULT result = other.Connect(/*receiver=*/nullptr);
-    if (result == S_OK) version = QueryServerVersion(other);
-    return result;
+    return result == S_OK ? QueryServerVersion(other, version) : result;
   }
   if (version_ == kUnknownVersion) {
     if (const HRESULT result = Connect(); result != S_OK) return result;
-    version_ = QueryServerVersion(link_);
+    if (const HRESULT result = QueryServerVersion(link_, version_); result != S_OK) return result;
   }
   version = version_;
   return S_OK;

@@ -30,8 +30,9 @@ class AdminTransport {
   Reply SendRequest(RequestCode code, ByteSpan payload = {});
   Reply SendRequest(RequestCode code, const NamedTable& payload);
 
-  // The protocol version of any server, or kUnknownVersion if it gave none. The database's own
-  // server is asked only until it has answered.
+  // The protocol version of any server, or kUnknownVersion if its answer held none. A query that
+  // gets no answer fails, with ZELTO_E_DISCONNECTED if the connection is lost. The database's own
+  // server is asked only until it has answered with a version.
   HRESULT GetServerVersion(std::u16string_view server, std::int32_t& version);
 
  private:
