@@ -81,7 +81,9 @@ class AlarmArchive {
   void RecordInBoth();
   HRESULT ReportOutcome();
 
-  bool IsStopped() const { return editor_.progress().cancelled() || Failed(receiver_->result()); }
+  // A cancel counts only until the run is complete.
+  bool IsCancelled() const { return !recorded_ && editor_.progress().cancelled(); }
+  bool IsStopped() const { return IsCancelled() || Failed(receiver_->result()); }
   bool IsRunning(Phase phase) const { return !IsStopped() && !receiver_->IsOver(phase); }
   void ReportAndWait(Phase phase, const char16_t* label);
 
@@ -92,6 +94,7 @@ class AlarmArchive {
   ComPtr<IZeltoEventsEdit> source_;
   ComPtr<IZeltoEventsEdit> destination_;
   std::int64_t reports_ = 0;
+  bool recorded_ = false;
 };
 
 HRESULT AlarmArchive::Run() {
@@ -179,13 +182,17 @@ void AlarmArchive::RecordInBoth() {
         events->LogSystemEvent(now, kSystem, 1, &kSystem, kPriority, kSystem, text.c_str()));
     receiver_->ConfirmQueued(*events);
   }
+  // The run is complete now: what is left is to learn that both servers have stored these events,
+  // and a cancel has nothing to stop. An application that ran it again would copy the records
+  // twice.
+  recorded_ = true;
   const char16_t* last_label = request_.destructive ? kDeleting : kArchiving;
   while (IsRunning(Phase::kWrite)) ReportAndWait(Phase::kWrite, last_label);
 }
 
 HRESULT AlarmArchive::ReportOutcome() {
   receiver_->SetTarget(nullptr);
-  if (editor_.progress().cancelled()) {
+  if (IsCancelled()) {
     return Fail(editor_, u"Archiving was cancelled by the user.", E_ABORT);
   }
   const HRESULT result = receiver_->result();
