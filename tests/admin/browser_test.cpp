@@ -1,6 +1,9 @@
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "admin/browse/folder_entry.h"
 #include "admin/browser_fixture.h"
 #include "support/hex.h"
 
@@ -69,6 +72,16 @@ TEST_F(BrowserTest, ReadsEveryFieldOfLongAndShortEntries) {
 
   EXPECT_EQ(browser_->GetNextItem(kAllFields, &item), E_FAIL);
   EXPECT_EQ(item.mask, 0x8B);
+}
+
+// The browser cuts the code at its first zero, as the test above shows; the listing keeps it whole.
+TEST(FolderListingTest, KeepsTheCodeAsTheServerSentIt) {
+  const std::vector<std::uint8_t> body = FromHex("01000000" + std::string(kFullEntry));
+  ByteReader reply(body);
+  const Listing listing = ReadListing(reply);
+  ASSERT_TRUE(reply.ok());
+  ASSERT_EQ(listing.size(), 1U);
+  EXPECT_THAT(listing[0].fields.code, ElementsAre(u'K', 0, u'Z'));
 }
 
 TEST_F(BrowserTest, HandsOutOnlyTheSelectedFields) {

@@ -44,9 +44,6 @@ BrowseItem ParseFixedPart(ByteSpan sent) {
   item.value3 = fixed.Read<std::uint64_t>();
   fixed.Skip(kNameSlotSize);
   item.word4 = fixed.Read<std::uint16_t>();
-
-  // The code ends at its first zero.
-  std::fill(std::ranges::find(item.code, u'\0'), std::end(item.code), u'\0');
   return item;
 }
 
@@ -83,7 +80,10 @@ void FolderEntry::CopyTo(std::uint32_t selection, BrowseItem& item) const {
   item.secondName = second.release();
   if (third) item.thirdName = third.release();
   item.code[0] = u'\0';
-  if (has(BrowseItem::kCode)) std::ranges::copy(fields.code, item.code);
+  if (has(BrowseItem::kCode)) {
+    std::ranges::fill(item.code, u'\0');
+    std::copy(std::begin(fields.code), std::ranges::find(fields.code, u'\0'), item.code);
+  }
   if (has(BrowseItem::kNumber)) item.number = fields.number;
   if (has(BrowseItem::kKind)) item.kind = fields.kind;
   if (has(BrowseItem::kWord1)) item.word1 = fields.word1;

@@ -9,10 +9,11 @@
 
 namespace jxhist {
 
-// A BrowseItem as the library holds it: the names of `fields` stay null, and are kept beside it.
+// A BrowseItem as the server sent it, code included: the names of `fields` stay null, and are kept
+// beside it.
 struct FolderEntry {
-  // Stores the selected fields, with new BSTRs. Without memory for them it throws std::bad_alloc
-  // and stores nothing.
+  // Stores the selected fields, with new BSTRs and with the code up to its first zero. Without
+  // memory for them it throws std::bad_alloc and stores nothing.
   void CopyTo(std::uint32_t selection, BrowseItem& item) const;
 
   BrowseItem fields;
