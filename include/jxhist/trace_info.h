@@ -5,7 +5,7 @@
 namespace jxhist {
 
 /// The attributes of a trace. A field counts only when its bit is set in `mask`. A logger needs
-/// kName, kHeaderAttr and kTimeType.
+/// kName, kHeaderAttr and kTimeType, and with kQuantum a quantum that is positive and finite.
 struct TraceInfo {
   /// A value holds until the next one. Without it, values are interpolated linearly.
   static constexpr std::uint32_t kStepped = 0x1;

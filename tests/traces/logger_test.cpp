@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -10,6 +11,8 @@ namespace jxhist::test {
 namespace {
 
 constexpr std::uint32_t kNeededBits = TraceInfo::kHeaderAttr | TraceInfo::kTimeType;
+constexpr double kUnusableQuanta[] = {0, -0.5, std::numeric_limits<double>::quiet_NaN(),
+                                      std::numeric_limits<double>::infinity()};
 
 class LoggerTest : public LoggerFixture {
  protected:
@@ -49,6 +52,11 @@ TEST_F(LoggerTest, FactoryRefusesBadArguments) {
   bad[2].mask &= ~TraceInfo::kHeaderAttr;
   bad[3].mask &= ~TraceInfo::kTimeType;
   bad[4].timeType = 10;
+  for (const double quantum : kUnusableQuanta) {
+    bad.push_back(good);
+    bad.back().mask |= TraceInfo::kQuantum;
+    bad.back().quantum = quantum;
+  }
 
   ComPtr<IZeltoTraceLogger> logger;
   for (const TraceInfo& info : bad) {
@@ -77,6 +85,12 @@ TEST_F(LoggerTest, QueuesOnlyWhatCanBeStored) {
   EXPECT_EQ(logger->SetInfo(nullptr), E_INVALIDARG);
   EXPECT_EQ(logger->SetInfo(&incomplete), E_INVALIDARG);
   EXPECT_EQ(logger->SetInfo(&named), E_FAIL);
+  for (const double quantum : kUnusableQuanta) {
+    TraceInfo gridless{.mask = kNeededBits, .quantum = quantum, .timeType = 1};
+    EXPECT_EQ(logger->SetInfo(&gridless), S_OK) << quantum;
+    gridless.mask |= TraceInfo::kQuantum;
+    EXPECT_EQ(logger->SetInfo(&gridless), E_INVALIDARG) << quantum;
+  }
 
   Log(logger, Numbers(1, 2));
   ConnectAndRelease(logger);

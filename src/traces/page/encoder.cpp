@@ -1,6 +1,7 @@
 #include "traces/page/encoder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "values/byte_writer.h"
@@ -23,9 +24,12 @@ constexpr std::size_t kMaxTailSize = 22;
 
 }  // namespace
 
+// Only a positive, finite quantum makes a grid that numbers can be counted on.
 HRESULT Encoder::CheckInfo(const TraceInfo& info) {
   constexpr std::uint32_t kNeeded = TraceInfo::kHeaderAttr | TraceInfo::kTimeType;
-  const bool usable = (info.mask & kNeeded) == kNeeded &&
+  const bool has_grid =
+      (info.mask & TraceInfo::kQuantum) == 0 || (std::isfinite(info.quantum) && info.quantum > 0);
+  const bool usable = (info.mask & kNeeded) == kNeeded && has_grid &&
                       (info.timeType & TraceRecordHeader::kExponentMask) <= kMaxResolutionExponent;
   return usable ? S_OK : E_INVALIDARG;
 }
