@@ -49,10 +49,11 @@ class IZeltoTraceLogger : public IUnknown {
   static constexpr IID kIid{
       0x090FF7BA, 0xFFA4, 0x11D0, {0xAA, 0x93, 0x00, 0xA0, 0x24, 0x9E, 0xA9, 0x9A}};
 
-  /// Logs a copy of a boolean, a number, a text or bytes; a value of no bytes stores nothing. The
-  /// marker (VarData::SetType8) ends a stretch of data: the next value follows a break. `time` is
-  /// rounded down to the trace's resolution, and may go back. `second_time`, unless 0, is the time
-  /// until which the previous value held, in place of the receiver's current time. `quality` is the
+  /// Logs a copy of a boolean, a number, a text or bytes. The empty text is stored like any other,
+  /// and reads back as the empty text; bytes of length 0 store nothing. The marker
+  /// (VarData::SetType8) ends a stretch of data: the next value follows a break. `time` is rounded
+  /// down to the trace's resolution, and may go back. `second_time`, unless 0, is the time until
+  /// which the previous value held, in place of the receiver's current time. `quality` is the
   /// application's own, and is stored with the value.
   ///
   /// A failure means that nothing of the value was taken: E_INVALIDARG for another kind of value or

@@ -164,6 +164,15 @@ TEST_F(LoggerTest, FlushesOnlyNewsAndClosesAtTheConfirmedTime) {
             (Points{Break(10), Number(1, 10), Number(1, 20), Number(2, 20), Number(2, 120)}));
 }
 
+TEST_F(LoggerTest, StoresTheEmptyTextButNotEmptyBytes) {
+  TestLogger logger = ReadyLogger();
+  VarData no_bytes;
+  no_bytes.SetRaw(nullptr, 0);
+  Log(logger, {{VarData(""), 10}, {VarData(u""), 20}, {no_bytes, 30}});
+  logger.Release();
+  EXPECT_EQ(Read(kTrace), (Points{Break(10), {VarData(""), 10}, {VarData(u""), 20}}));
+}
+
 TEST_F(LoggerTest, PastTheLimitAValueIsRefusedWhole) {
   TestLogger logger = ReadyLogger({.limit = 1000});
   proxy_.Hold(RequestCode::kFlushPage);
