@@ -51,10 +51,11 @@ class IZeltoTraceLogger : public IUnknown {
 
   /// Logs a copy of a boolean, a number, a text or bytes. The empty text is stored like any other,
   /// and reads back as the empty text; bytes of length 0 store nothing. The marker
-  /// (VarData::SetType8) ends a stretch of data: the next value follows a break. `time` is rounded
-  /// down to the trace's resolution, and may go back. `second_time`, unless 0, is the time until
-  /// which the previous value held, in place of the receiver's current time. `quality` is the
-  /// application's own, and is stored with the value.
+  /// (VarData::SetType8) ends a stretch of data: the next value follows a break. On a stepped trace
+  /// the marker first stores the last value again, at the marker's time or, if that is earlier, at
+  /// the value's own. `time` is rounded down to the trace's resolution, and may go back.
+  /// `second_time`, unless 0, is the time until which the previous value held, in place of the
+  /// receiver's current time. `quality` is the application's own, and is stored with the value.
   ///
   /// A failure means that nothing of the value was taken: E_INVALIDARG for another kind of value or
   /// one that is too long, ZELTO_E_ZERO_TIME, ZELTO_E_QUEUE_FULL while too much waits to be sent,

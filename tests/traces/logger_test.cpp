@@ -173,6 +173,20 @@ TEST_F(LoggerTest, StoresTheEmptyTextButNotEmptyBytes) {
   EXPECT_EQ(Read(kTrace), (Points{Break(10), {VarData(""), 10}, {VarData(u""), 20}}));
 }
 
+// A stepped trace repeats its last value at the end of the data, but never earlier than that value.
+TEST_F(LoggerTest, TheEndOfSteppedDataRepeatsTheLastValue) {
+  TestLogger logger = ReadyLogger({.info = {.mask = TraceInfo::kStepped}});
+  Log(logger, {Number(1, 0x20), Break(0x10), Number(2, 0x30)});
+  logger.Release();
+  const std::string one = "00 00 00 00 00 00 F0 3F";
+  const std::string two = "00 00 00 00 00 00 00 40";
+  const std::string records = "58 00 05 0200 2000 2000000000000000" + one + "00" + one +
+                              "10 80 05 0100 0F00 3000000000000000" +
+                              "58 00 05 0100 1700 3000000000000000" + two;
+  EXPECT_THAT(Hex(proxy_.Requests(RequestCode::kFlushPage).back().body()),
+              testing::HasSubstr(Hex(FromHex(records))));
+}
+
 TEST_F(LoggerTest, PastTheLimitAValueIsRefusedWhole) {
   TestLogger logger = ReadyLogger({.limit = 1000});
   proxy_.Hold(RequestCode::kFlushPage);

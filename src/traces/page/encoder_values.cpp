@@ -172,6 +172,8 @@ void Encoder::logBreak(std::uint64_t time) {
   break_pending_ = false;
 }
 
+// On a stepped trace the end always repeats the last value. An end that comes before that value
+// repeats it at its own time, because a repeat never goes back.
 void Encoder::EndOfData(const Stamp& stamp) {
   if (!CanRepeat()) {
     break_pending_ = true;
@@ -180,8 +182,8 @@ void Encoder::EndOfData(const Stamp& stamp) {
   Reserve(0);
   if (!IsStepped()) {
     HoldPrevious(stamp);
-  } else if (stamp.time >= last_record_.time) {
-    RepeatLastRecord(stamp.time);
+  } else {
+    RepeatLastRecord(std::max(stamp.time, last_record_.time));
   }
   break_pending_ = true;
 }
