@@ -17,7 +17,8 @@ bool PageMaster::AttachUser(MasterUser& user, bool is_logger, const TraceInfo& i
                    : AttachReader(static_cast<ReadingUser&>(user));
 }
 
-// A late user gets its master before it hears that the trace is open, for use in that callback.
+// A late user, reader or logger, gets its master before the earlier events are replayed to it, so
+// that it can already use its trace in the callback that hears kTraceOpen.
 bool PageMaster::AttachReader(ReadingUser& reader) {
   if (!readers_.Insert(reader)) return false;
   if (ready_) reader.SetMaster(this);

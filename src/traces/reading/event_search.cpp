@@ -44,7 +44,9 @@ HRESULT Deliver(HRESULT result, const Answer& answer, std::int64_t* time, std::u
 
 // Backward.
 
-// An extreme is reported at whichever of its ends is nearest before the time.
+// An extreme is reported at whichever of its ends is nearest before the time. A gap edge at the
+// time itself is no answer, also where it opens a page, so that the answer does not depend on where
+// the pages are cut.
 std::optional<Answer> Before(std::uint64_t time, const CurveEvent& event) {
   if (event.end < time || event.is_jump) return Answer{event.end, event.kind};
   if (event.begin < time) return Answer{event.begin, event.kind};
