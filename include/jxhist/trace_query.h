@@ -31,6 +31,7 @@ struct Statistic {
   static constexpr std::uint32_t kMean = 1;
   static constexpr std::uint32_t kMin = 2;
   static constexpr std::uint32_t kMax = 3;
+  /// Of a sample: the squared deviations from the mean are divided by one less than their count.
   static constexpr std::uint32_t kStdDev = 4;
 };
 

@@ -154,6 +154,43 @@ TEST_F(QueryTest, NaturalResamplingFollowsTheTrace) {
             (Points{Number(1.5, 15 * kSecond, 5)}));
 }
 
+TEST_F(QueryTest, StandardDeviationDoesNotCancelFarFromZero) {
+  constexpr double kTotal = 1e12;
+  const struct {
+    const char16_t* trace;
+    Points points;
+    double mean;
+    double deviation;
+  } cases[] = {
+      // The squares of the deviations from 3.75 add up to 4.75.
+      {u"ordinary",
+       {Number(2, 10), Number(4, 20), Number(4, 30), Number(5, 40)},
+       3.75,
+       std::sqrt(4.75 / 3)},
+      // Each sample is 0.5 from the mean, whose square has more digits than a double.
+      {u"totaliser",
+       {Number(kTotal, 10), Number(kTotal + 1, 20), Number(kTotal, 30), Number(kTotal + 1, 40)},
+       kTotal + 0.5,
+       std::sqrt(1.0 / 3)},
+      // The square of this value is not a finite double.
+      {u"huge", {Number(1e300, 10), Number(1e300, 40)}, 1e300, 0},
+  };
+  // One interval, from 10 to 40, whose samples are the stored points.
+  const std::uint64_t start = 40;
+  const std::uint64_t interval = 30;
+  for (const auto& c : cases) {
+    Store(c.trace, c.points);
+    ComPtr<IZeltoTraceQuery> query;
+    ASSERT_EQ(NewTrace(c.trace)->CreateQueryRs(&start, &start, &interval, kTimeoutMs, query.Put()),
+              S_OK);
+    const Points intervals = Drain(*query);
+    ASSERT_EQ(intervals.size(), 1U);
+    const VarData& statistics = intervals[0].value;
+    EXPECT_EQ(statistics.GetElement(Statistic::kMean).ToDouble(), c.mean);
+    EXPECT_DOUBLE_EQ(statistics.GetElement(Statistic::kStdDev).ToDouble(), c.deviation);
+  }
+}
+
 TEST_F(QueryTest, StatisticsOfAnOpenRangeEndWithTheData) {
   Store(u"t", {Number(1, 10), Number(3, 20), Number(8, 25)});
   const TestTrace trace = OpenTrace(u"t");

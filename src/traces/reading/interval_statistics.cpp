@@ -13,11 +13,15 @@ void IntervalStatistics::Accumulate(const VarData& sample) {
     return;
   }
   const double x = sample.ToDouble();
+  if (count_ == 0) first_ = x;
   min_ = count_ == 0 ? x : std::min(min_, x);
   max_ = count_ == 0 ? x : std::max(max_, x);
   sum_ += x;
-  sum_of_squares_ += x * x;
   ++count_;
+  const double difference = x - first_;
+  const double step = difference - mean_difference_;
+  mean_difference_ += step / static_cast<double>(count_);
+  squared_deviations_ += step * (difference - mean_difference_);
 }
 
 VarData IntervalStatistics::Mean() const {
@@ -26,10 +30,7 @@ VarData IntervalStatistics::Mean() const {
 
 VarData IntervalStatistics::StdDev() const {
   if (count_ <= 1) return IfKnown(0);
-  const auto n = static_cast<double>(count_);
-  const double variance = (sum_of_squares_ - sum_ * sum_ / n) / (n - 1);
-  // Rounding can leave the variance of equal samples just below zero.
-  return IfKnown(variance <= 0 ? 0 : std::sqrt(variance));
+  return IfKnown(std::sqrt(squared_deviations_ / static_cast<double>(count_ - 1)));
 }
 
 VarData IntervalStatistics::IfKnown(double statistic) const {

@@ -25,7 +25,11 @@ class IntervalStatistics {
   double min_ = 0;
   double max_ = 0;
   double sum_ = 0;
-  double sum_of_squares_ = 0;
+  // The deviation comes from the samples' differences from the first one, through their running
+  // mean, so that samples far from zero with a small spread keep their digits.
+  double first_ = 0;
+  double mean_difference_ = 0;
+  double squared_deviations_ = 0;
   std::uint64_t count_ = 0;
   bool numeric_ = true;
 };
