@@ -154,6 +154,17 @@ TEST_F(QueryTest, NaturalResamplingFollowsTheTrace) {
             (Points{Number(1.5, 15 * kSecond, 5)}));
 }
 
+TEST_F(QueryTest, LinearResamplingIsExactAtPresentDayTimes) {
+  // A double holds a time of this size only to 16 ticks, so the grid point would move by 7.
+  constexpr std::uint64_t kStart = 133'000'000'000'000'000;
+  Store(u"t", {Number(0, kStart), Number(1e9, kStart + 10 * kSecond)});
+  const std::uint64_t grid = kStart + kSecond + 7;
+  const QueryOptions linear{1, Interpolation::kLinear};
+  const Points points = Drain(*Query(grid, grid, &linear));
+  ASSERT_EQ(points.size(), 1U);
+  EXPECT_DOUBLE_EQ(points[0].value.ToDouble(), 100'000'070);
+}
+
 TEST_F(QueryTest, StandardDeviationDoesNotCancelFarFromZero) {
   constexpr double kTotal = 1e12;
   const struct {

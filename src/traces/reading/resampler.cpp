@@ -6,6 +6,7 @@
 
 #include "platform/saturate.h"
 #include "platform/system_time.h"
+#include "traces/reading/elapsed_ticks.h"
 
 namespace jxhist {
 namespace {
@@ -17,22 +18,14 @@ Interpolation MergeFlags(const TracePoint& next, Interpolation mode) {
   return next.stepped ? Interpolation::kStep : Interpolation::kLinear;
 }
 
-// How far `time` has come from `from` to `to`, which lie on either side of it.
-double Fraction(std::uint64_t from, std::uint64_t time, std::uint64_t to) {
-  const double origin = static_cast<double>(from);
-  const double span = static_cast<double>(to) - origin;
-  if (span != 0) return (static_cast<double>(time) - origin) / span;
-  // A double cannot tell present-day times apart that are only a few ticks from each other.
-  return static_cast<double>(time - from) / static_cast<double>(to - from);
-}
-
 VarData Interpolate(const TracePoint& previous, const TracePoint& next, std::uint64_t time,
                     Interpolation mode) {
   if (mode == Interpolation::kStep) return previous.value;
   const double a = previous.value.ToDouble();
   const double b = next.value.ToDouble();
   if (a == b) return previous.value;
-  const double fraction = Fraction(previous.time, time, next.time);
+  const double fraction =
+      ElapsedTicks(previous.time, time) / ElapsedTicks(previous.time, next.time);
   const bool overflows = std::isinf(b - a) && std::isfinite(a) && std::isfinite(b);
   return VarData::FromDouble(overflows ? std::lerp(a, b, fraction) : (b - a) * fraction + a);
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "jxhist/trace_query.h"
+#include "traces/reading/elapsed_ticks.h"
 
 namespace jxhist {
 namespace {
@@ -14,11 +15,6 @@ constexpr std::int64_t kLatestTime = std::numeric_limits<std::int64_t>::max();
 
 std::int64_t SignedTime(std::uint64_t time) {
   return static_cast<std::int64_t>(std::min<std::uint64_t>(time, kLatestTime));
-}
-
-// `to` is not before `from`, but may be further from it than a signed number reaches.
-double Ticks(std::int64_t from, std::int64_t to) {
-  return static_cast<double>(static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(from));
 }
 
 bool IsBreak(const VarData& value) { return value.tag() == VarTag::kMarker; }
@@ -85,9 +81,11 @@ VarData Summarizer::BoundaryValue(std::int64_t time, const Point& a, const Point
   double from = 0;
   double to = 0;
   if (a.time < b.time && !b.stepped && a.value.GetDouble(&from) && b.value.GetDouble(&to)) {
-    const double elapsed = Ticks(a.time, time);
-    const double span = Ticks(a.time, b.time);
-    // The slope is of no use if the difference of the values is not a finite number.
+    const double elapsed = ElapsedTicks(a.time, time);
+    const double span = ElapsedTicks(a.time, b.time);
+    // Where the difference of the values is not a finite number, the slope gives NaN, or an
+    // infinity between finite values. The boundary value is then std::lerp's instead, which keeps
+    // an infinity that both ends share, and at b's own time it is b's value.
     if (std::isfinite(to - from)) return VarData::FromDouble(elapsed * ((to - from) / span) + from);
     if (time < b.time) return VarData::FromDouble(std::lerp(from, to, elapsed / span));
   }
