@@ -71,7 +71,8 @@ class IZeltoTrace : public IUnknown {
       0x090FF7B8, 0xFFA4, 0x11D0, {0xAA, 0x93, 0x00, 0xA0, 0x24, 0x9E, 0xA9, 0x9A}};
 
   /// Stores a reference to a raw query, which sees all that the server had acknowledged by now and
-  /// may outlive the trace. ZELTO_E_NO_MORE_DATA if the trace is empty.
+  /// may outlive the trace. ZELTO_E_NO_MORE_DATA if the trace is empty, and E_INVALIDARG for an
+  /// end before the start (other than 0).
   virtual HRESULT CreateQuery(std::uint64_t start, std::uint64_t end, std::uint32_t timeout_ms,
                               IZeltoTraceQuery** query) = 0;
 
@@ -115,7 +116,8 @@ class IZeltoTraceEx : public IZeltoTrace {
       0xB8A145D0, 0x6804, 0x11D4, {0x8E, 0x01, 0x00, 0x60, 0x08, 0xC9, 0xD8, 0xB9}};
 
   /// CreateQuery with resampling, on a grid that begins at `*start` even if that is 0. Null
-  /// `options` give a raw query, and a negative interval E_INVALIDARG.
+  /// `options`, or Interpolation::kRaw, give a raw query, whatever the interval. Otherwise a
+  /// negative interval, or a mode that Interpolation does not name, is E_INVALIDARG.
   virtual HRESULT CreateQueryEx(const std::uint64_t* start, const std::uint64_t* end,
                                 std::uint32_t timeout_ms, const QueryOptions* options,
                                 IZeltoTraceQuery** query) = 0;
@@ -133,7 +135,8 @@ class IZeltoTraceExRs : public IZeltoTraceEx {
   /// Stores a reference to a query of statistics for each `*interval` (in 100 ns), beginning with
   /// the interval that ends at `*start`, or at the first point if that is 0. An interval's samples
   /// are its stored points and the values at its two ends, not weighted by time.
-  /// E_INVALIDARG for an interval of 0, or an end before the start.
+  /// E_INVALIDARG for an interval of 0 or above 0x7FFFFFFFFFFFFFFF, or an end before the start
+  /// (other than 0).
   virtual HRESULT CreateQueryRs(const std::uint64_t* start, const std::uint64_t* end,
                                 const std::uint64_t* interval, std::uint32_t timeout_ms,
                                 IZeltoTraceQuery** query) = 0;

@@ -5,6 +5,7 @@
 #include "connection/diagnostics.h"
 #include "connection/master_manager.h"
 #include "traces/reading/event_search.h"
+#include "traces/reading/query_range.h"
 #include "traces/reading/trace_summary.h"
 #include "traces/reading/zelto_trace_query.h"
 #include "traces/reading/zelto_trace_query_rs.h"
@@ -27,7 +28,8 @@ bool HasOneDirection(std::uint32_t flags) {
 }
 
 bool IsUsable(const QueryOptions* options) {
-  return options == nullptr || options->mode == Interpolation::kRaw || options->interval >= 0;
+  if (options == nullptr || options->mode == Interpolation::kRaw) return true;
+  return options->mode <= Interpolation::kLinear && options->interval >= 0;
 }
 
 HRESULT MakeQuery(PageMaster& master, std::uint64_t start, std::uint64_t end,
@@ -107,7 +109,9 @@ HRESULT ZeltoTrace::CreateQueryEx(const std::uint64_t* start, const std::uint64_
                                   IZeltoTraceQuery** query) {
   if (query == nullptr) return E_INVALIDARG;
   *query = nullptr;
-  if (start == nullptr || end == nullptr || !IsUsable(options)) return E_INVALIDARG;
+  if (start == nullptr || end == nullptr || !IsQueryRange(*start, *end) || !IsUsable(options)) {
+    return E_INVALIDARG;
+  }
   return WhenOpen(timeout_ms,
                   [&](PageMaster& open) { return MakeQuery(open, *start, *end, options, query); });
 }

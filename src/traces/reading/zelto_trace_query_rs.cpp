@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "traces/reading/query_range.h"
 #include "values/boundary.h"
 
 namespace jxhist {
@@ -9,7 +10,7 @@ namespace jxhist {
 HRESULT ZeltoTraceQueryRs::Initialize(IZeltoTrace& trace, std::uint64_t start, std::uint64_t end,
                                       std::uint64_t interval, std::uint32_t timeout_ms) {
   if (interval == 0 || !std::in_range<std::int64_t>(interval)) return E_INVALIDARG;
-  if (end != 0 && end < start) return E_INVALIDARG;
+  if (!IsQueryRange(start, end)) return E_INVALIDARG;
 
   const std::uint64_t from = start >= interval ? start - interval : start;
   const HRESULT result = trace.CreateQuery(from, end, timeout_ms, inner_.Put());
