@@ -59,7 +59,9 @@ void CSConnect::Receive(MessageBuffer* message) {
   manager_.WakeConnectThread();
 }
 
+// A socket may report other statuses, which say nothing about the connection.
 void CSConnect::Status(SocketStatus status, std::uint32_t /*error_code*/, std::uint32_t /*time*/) {
+  if (status != SocketStatus::kConnected && status != SocketStatus::kLost) return;
   const bool connected = status == SocketStatus::kConnected;
   {
     const ScopedLock hold(lock_);
