@@ -90,9 +90,33 @@ TEST(FlexView, AnElementIsCopiedWithItsData) {
   CRvFlex element = (*array)[1];
   EXPECT_EQ(element.SetU8(9), S_OK);
   EXPECT_EQ(I32((*array)[2]), 3);
-  EXPECT_TRUE(HasImage(element, "08000000 0101 0900"));
   EXPECT_EQ(element.CopyTo(array.get()), S_OK);
   EXPECT_TRUE(HasImage(*array, "08000000 0101 0900"));
+}
+
+// The data of an element lies in its container, so it writes its type image alone. A copy of it
+// is a complete image.
+TEST(FlexView, AnElementWritesOnlyItsType) {
+  const auto array = Flex("16000000 0008 0100 06000000 0101 03000000 010203 00");
+  const auto cluster = Flex(kCluster);
+  const auto clusters = Flex(WithLength(
+      "0008 0100 14000000 0108 0200 06000000 0101 06000000 000a 01000000 0500 01000000 4100"));
+  const struct {
+    CRvFlex element;
+    std::string_view written;
+    std::string_view copied;
+  } cases[] = {
+      {(*array)[1], "06000000 0101", "08000000 0101 0200"},
+      {(*cluster)[1], "06000000 0009", "0e000000 0009 03000000 61626300"},
+      {(*clusters)[0], "14000000 0108 0200 06000000 0101 06000000 000a",
+       "1c000000 0108 0200 06000000 0101 06000000 000a 0500 01000000 4100"},
+  };
+  for (auto [element, written, copied] : cases) {
+    EXPECT_TRUE(HasImage(element, written));
+    CRvFlex copy;
+    ASSERT_EQ(copy.CopyFrom(&element), S_OK);
+    EXPECT_TRUE(HasImage(copy, copied));
+  }
 }
 
 TEST(FlexView, AnIteratorLooksIntoNestedValues) {

@@ -82,13 +82,15 @@ HRESULT CRvFlex::Read(ISequentialStream* stream) {
   return result;
 }
 
+// The bytes that the view's length field covers. For an element that is its type image alone: its
+// data lies in the container, and only SaveToBlob joins the two.
 HRESULT CRvFlex::Write(ISequentialStream* stream) {
   if (stream == nullptr) return E_INVALIDARG;
   if (!view().bound()) return E_FAIL;
   return NoThrow([&] {
-    const MessageBuffer image = view().CopyImage();
+    const ByteSpan image = FlexWholeImage(view().Image());
     std::uint32_t written = 0;
-    return stream->Write(image.Data(), static_cast<std::uint32_t>(image.Size()), &written);
+    return stream->Write(image.data(), static_cast<std::uint32_t>(image.size()), &written);
   });
 }
 

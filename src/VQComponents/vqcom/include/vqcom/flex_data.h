@@ -62,7 +62,8 @@ class IFlexData : public IUnknown {
   virtual HRESULT GetBlob(IVQBuffer<std::uint8_t>* bytes) = 0;
 
   // These move whole images, attributes included. The receiving value owns its copy. An invalid
-  // image gives E_FAIL and changes nothing, except that a failed Read leaves a kReset value.
+  // image gives E_FAIL and changes nothing, except that a failed Read leaves a kReset value. Write
+  // writes an element of an array or a cluster as its type image alone, without its data.
   virtual HRESULT CopyFrom(IFlexData* source) = 0;
   virtual HRESULT CopyTo(IFlexData* destination) = 0;
   virtual HRESULT LoadFromBlob(IVQBuffer<std::uint8_t>* image) = 0;
