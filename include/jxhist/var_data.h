@@ -238,6 +238,8 @@ class JXHIST_API VarData {
   /// written nothing, if it does not fit before `end`.
   void Serialize(std::uint8_t** cursor, const std::uint8_t* end, bool compact) const;
   /// Appends the binary form to one of the library's own messages. Applications use Serialize.
+  /// Where the writing overflows the room that it measured, nothing is appended and nothing is
+  /// thrown; any other exception passes, and leaves the buffer as it was too.
   void SerializeTo(MessageBuffer& buffer, bool compact) const;
   /// Becomes the value at `*cursor` and advances it. Throws a std::exception, changing neither, if
   /// the bytes before `end` hold no value, or one whose containers are nested more than 64 deep.

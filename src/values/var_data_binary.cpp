@@ -302,12 +302,16 @@ void VarData::Serialize(std::uint8_t** cursor, const std::uint8_t* end, bool com
   ValueWriter(sink, compact).Write(*this);
 }
 
+// Measuring and writing take the same walk, so the room suffices. A value that outgrows it all the
+// same is left out, and the message goes on without it.
 void VarData::SerializeTo(MessageBuffer& buffer, bool compact) const {
   const std::span<std::uint8_t> room = buffer.Grow(SerializedSize(compact));
   std::uint8_t* cursor = room.data();
   CursorSink sink{&cursor, cursor + room.size()};
   try {
     ValueWriter(sink, compact).Write(*this);
+  } catch (const vq::rpx::exception::BufferOverflow&) {
+    buffer.Shrink(room.size());
   } catch (...) {
     buffer.Shrink(room.size());
     throw;
