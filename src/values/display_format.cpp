@@ -62,12 +62,30 @@ std::string Digits(std::int64_t number, std::size_t width) {
   return Pad(std::to_string(number), width);
 }
 
+// An exponent has a sign and at least three digits until the text is known to fit, as 1E+010.
 std::string Decimal(double value, std::chars_format format, std::uint32_t precision) {
+  constexpr std::size_t kExponentDigits = 3;
   std::string text = UpperCaseChars(value, format, static_cast<int>(precision));
-  // An exponent has a sign and at least two digits; a leading zero is not shown.
   const std::size_t exponent = text.find('E');
-  if (exponent != std::string::npos && text[exponent + 2] == '0') text.erase(exponent + 2, 1);
+  if (exponent == std::string::npos) return text;
+  const std::size_t digits = text.size() - exponent - 2;
+  if (digits < kExponentDigits) text.insert(exponent + 2, kExponentDigits - digits, '0');
   return text;
+}
+
+// What is shown has the exponent's digits without leading zeros, as 1E+10 or 0E+0.
+void ShortenExponent(std::string& text) {
+  const std::size_t exponent = text.find('E');
+  if (exponent == std::string::npos) return;
+  const std::size_t first_digit = exponent + 2;
+  const std::size_t zeros = text.find_first_not_of('0', first_digit) - first_digit;
+  text.erase(first_digit, std::min(zeros, text.size() - first_digit - 1));
+}
+
+// The general and the scientific formats are those that write an exponent.
+bool ShowsExponent(std::uint32_t code) {
+  return code == kDisplayGeneral || code >= kFormatCount ||
+         (code >= kFirstScientific && code < kFirstPadded);
 }
 
 std::string General(double value) {
@@ -169,8 +187,12 @@ std::int32_t FormatDisplayValue(double value, std::uint32_t code, char* buffer,
                                 std::uint32_t size) {
   if (buffer == nullptr || size == 0) return 0;
   Text text = Render(value, code);
-  if (text && text->size() >= size && code < kFirstScaled) text = General(value);
+  if (text && text->size() >= size && code < kFirstScaled) {
+    text = General(value);
+    code = kDisplayGeneral;
+  }
   if (!text || text->size() >= size) return FillStars(buffer, size);
+  if (ShowsExponent(code)) ShortenExponent(*text);
   *std::ranges::copy(*text, buffer).out = '\0';
   return static_cast<std::int32_t>(text->size());
 }

@@ -21,7 +21,8 @@ inline constexpr std::uint32_t kDisplayIsoDateTime = 72;  // 2003-05-12 12:00:00
 
 // Writes the text and a zero, and returns the text's length. A plain number (codes up to 25) that
 // does not fit falls back on kDisplayGeneral. What still does not fit, or lies outside the range of
-// its format, gives the result of FillStars.
+// its format, gives the result of FillStars. An exponent takes three digits when the text is
+// fitted, as 1E+010, and is then shown without leading zeros, as 1E+10.
 std::int32_t FormatDisplayValue(double value, std::uint32_t code, char* buffer, std::uint32_t size);
 
 // The same into a string, where only a value outside the range of its format gives stars.

@@ -80,6 +80,34 @@ TEST(DisplayFormat, FitsTheTextToTheBuffer) {
   EXPECT_EQ(FormatDisplayString(-DBL_MAX / 32, 28, text), 313);
 }
 
+// The exponent has three digits until the text is known to fit; only then is it shortened.
+TEST(DisplayFormat, MeasuresAnExponentBeforeShorteningIt) {
+  const struct {
+    std::uint32_t code;
+    double value;
+    std::uint32_t size;
+    std::string_view text;
+    std::int32_t result;
+  } cases[] = {
+      {10, 1e10, 7, "1E+10", 5},
+      {10, 1e10, 6, "*****", -5},
+      {0, 1e-5, 7, "1E-5", 4},
+      {0, 1e-5, 6, "*****", -5},
+      {75, 1e-5, 6, "*****", -5},
+      {0, 1e100, 7, "1E+100", 6},
+      {10, 0, 6, "0", 1},
+      {12, 12345.678, 10, "1.23E+4", 7},
+      {12, 12345.678, 9, "12345.7", 7},
+      {1, 1e40, 7, "1E+40", 5},
+  };
+  for (const auto& c : cases) {
+    char buffer[16];
+    EXPECT_EQ(FormatDisplayValue(c.value, c.code, buffer, c.size), c.result)
+        << "code " << c.code << " of " << c.value << " in " << c.size;
+    EXPECT_EQ(std::string_view(buffer), c.text);
+  }
+}
+
 TEST(OleDateCalendar, AgreesWithTheGregorianCalendarFromMarch1900) {
   using namespace std::chrono;
   for (int number = 61; number < kOleDateLimit; ++number) {
