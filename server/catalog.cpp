@@ -59,7 +59,9 @@ void RemoveIfEmpty(std::shared_ptr<Database> database) {
 }  // namespace
 
 Catalog::Catalog(const std::filesystem::path& folder)
-    : folder_(CreateFolder(folder)), handle_source_(folder_ / kHandlesFile) {}
+    : folder_(CreateFolder(folder)),
+      folder_lock_(folder_),
+      handle_source_(folder_ / kHandlesFile) {}
 
 Catalog::~Catalog() {
   handles_.clear();

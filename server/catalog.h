@@ -10,6 +10,7 @@
 
 #include "platform/critical_section.h"
 #include "server/database.h"
+#include "server/folder_lock.h"
 #include "server/handle_source.h"
 
 namespace keldrin {
@@ -25,7 +26,7 @@ class Catalog {
   // opened it. Of such orphans, the most recently used are kept.
   static constexpr std::size_t kMaxOrphans = 1024;
 
-  // Creates the folder if it is missing.
+  // Creates the folder if it is missing. Throws at once if another server has it.
   explicit Catalog(const std::filesystem::path& folder);
   ~Catalog();
 
@@ -55,6 +56,8 @@ class Catalog {
   void RemoveUnused() noexcept;
 
   const std::filesystem::path folder_;
+  // Comes before every file of the folder is opened, and goes after the last is closed.
+  const FolderLock folder_lock_;
   HandleSource handle_source_;
 
   // Opening a file is slow, so it has a lock apart from the one that every request takes.

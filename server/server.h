@@ -17,7 +17,8 @@ struct ServerOptions {
 };
 
 // A Keldrin server, which serves on threads of its own from construction to destruction. The
-// constructor throws if the folder or the address cannot be had.
+// constructor throws if the folder or the address cannot be had, and at once if another server
+// has the folder.
 class Server {
  public:
   explicit Server(const ServerOptions& options);

@@ -1,10 +1,12 @@
 #include "harness/server_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -20,15 +22,16 @@
 namespace jxhist::test {
 namespace {
 
-// Returns the child's id, or -1. Its standard output goes to `output`.
-pid_t Spawn(const std::filesystem::path& data_dir, std::uint16_t port, int output) {
+// Returns the child's id, or -1. Its standard output goes to `output` and its errors to `errors`.
+pid_t Spawn(const std::filesystem::path& data_dir, std::uint16_t port, int output,
+            int errors = STDERR_FILENO) {
   const std::string address = "127.0.0.1:" + std::to_string(port);
   const pid_t parent = getpid();
   const pid_t child = fork();
   if (child != 0) return child;
 
   prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() == parent && dup2(output, STDOUT_FILENO) >= 0) {
+  if (getppid() == parent && dup2(output, STDOUT_FILENO) >= 0 && dup2(errors, STDERR_FILENO) >= 0) {
     // A socket that the child inherited would stay open when the parent closes it.
     closefrom(STDERR_FILENO + 1);
     execl(KELDRIND_PATH, "keldrind", "--data", data_dir.c_str(), "--listen", address.c_str(),
@@ -41,6 +44,23 @@ pid_t Spawn(const std::filesystem::path& data_dir, std::uint16_t port, int outpu
 void AwaitExit(pid_t child) {
   siginfo_t info{};
   while (waitid(P_PID, child, &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
+}
+
+// Reads until the other end is closed or the deadline has passed. True in the first case.
+bool ReadToEnd(int input, std::chrono::steady_clock::time_point deadline, std::string& text) {
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd ready{.fd = input, .events = POLLIN, .revents = 0};
+    const int polled = poll(&ready, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) return false;
+    std::array<char, 512> bytes{};
+    const ssize_t count = read(input, bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return count == 0;
+    text.append(bytes.data(), static_cast<std::size_t>(count));
   }
 }
 
@@ -102,6 +122,24 @@ bool ServerProcess::TryStart() {
   }
   port_ = port;
   return true;
+}
+
+KeldrindEnd RunKeldrind(const std::filesystem::path& data_dir, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::array<int, 2> ends{};
+  if (pipe2(ends.data(), O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category());
+  // The child dies with the thread that forked it, which is this one.
+  const pid_t child = Spawn(data_dir, 0, ends[1], ends[1]);
+  close(ends[1]);
+  KeldrindEnd end;
+  const bool ended = child > 0 && ReadToEnd(ends[0], deadline, end.output);
+  close(ends[0]);
+  if (child <= 0) return end;
+  if (!ended) kill(child, SIGKILL);
+  int status = -1;
+  waitpid(child, &status, 0);
+  if (ended) end.status = status;
+  return end;
 }
 
 }  // namespace jxhist::test

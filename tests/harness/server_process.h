@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -42,5 +43,16 @@ class ServerProcess {
   // The system kills the child when the thread that forked it ends, so it has one of its own.
   std::thread parent_;
 };
+
+// How a keldrind that is not meant to serve ended.
+struct KeldrindEnd {
+  // The wait status, or -1 if it had to be killed.
+  int status = -1;
+  // What it printed on its standard output and error.
+  std::string output;
+};
+
+// Runs keldrind on `data_dir` and a free port, and waits up to `limit` for it to end by itself.
+KeldrindEnd RunKeldrind(const std::filesystem::path& data_dir, std::chrono::milliseconds limit);
 
 }  // namespace jxhist::test

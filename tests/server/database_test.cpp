@@ -60,7 +60,7 @@ TEST_F(DatabaseTest, EveryNameIsAFileInTheFolder) {
     files.insert(file.path().filename());
   }
   EXPECT_EQ(files, (std::set<std::string>{"%2E%2E%2Fa.db", "%2Fb.db", "%252fb.db", "handles.db",
-                                          "handles"}));
+                                          "handles", "server.lock"}));
 }
 
 TEST_F(DatabaseTest, AHandleOutlivesItsConnectionUntilItIsReleased) {

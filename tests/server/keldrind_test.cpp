@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <csignal>
 
 #include "harness/raw_client.h"
 #include "harness/server_process.h"
+#include "harness/wait.h"
 #include "support/temp_dir.h"
 
 namespace jxhist::test {
@@ -26,6 +29,26 @@ TEST(KeldrindTest, KeepsItsDataButNotItsHandlesThroughAKillAndStopsCleanly) {
   EXPECT_EQ(after.Ask("07000000 75" + db + writer),
             Bytes("07000000 76 00 01000000 00" + HexU32(U32At(db, 0) + 1) + "00 00"));
   EXPECT_EQ(restarted.Stop(SIGTERM), 0);
+}
+
+TEST(KeldrindTest, ASecondServerOfAFolderSaysSoAndEnds) {
+  const TempDir temp;
+  ServerProcess first(temp.path() / "data");
+  RawClient client(first.port());
+  client.OpenDataBase("db");
+
+  // The path of the folder differs, but the folder is the same.
+  const KeldrindEnd second = RunKeldrind(temp.path() / "." / "data", kPatience);
+  ASSERT_TRUE(WIFEXITED(second.status)) << second.output;
+  EXPECT_NE(WEXITSTATUS(second.status), 0);
+  EXPECT_EQ(second.output, "keldrind: another server already serves the folder \"" +
+                               std::filesystem::canonical(temp.path() / "data").string() + "\"\n");
+
+  // The first serves on, and once it is gone, killed or not, a third may take the folder.
+  EXPECT_FALSE(client.OpenDataBase("other").empty());
+  first.Stop(SIGKILL);
+  ServerProcess third(temp.path() / "data");
+  EXPECT_EQ(third.Stop(SIGTERM), 0);
 }
 
 }  // namespace
