@@ -118,6 +118,27 @@ TEST_F(QuorinExportTest, KeepsToTheTimeRange) {
   EXPECT_EQ(ReadFile(Path("run.dat")), kGlobalHeader);
 }
 
+TEST_F(QuorinExportTest, ARangeThatEndsBeforeItStartsHoldsThePointInForceAtItsStart) {
+  Store(u"pump", {Flag(true, At(0)), Flag(false, At(1)), Flag(true, At(1.75)), Flag(false, At(3))});
+  struct Case {
+    double start;
+    double end;
+    std::string times;
+    const char* values;
+  };
+  // The points go on to the first one at or past the end.
+  const Case cases[] = {
+      {1.5, 0.5, kTime1, "00"}, {2.5, 1.9, kTime2 + kTime3, "01 00"}, {5, 4, kTime3, "00"}};
+  for (const Case& range : cases) {
+    ASSERT_EQ(Run({u"pump"}, {{"T0Seconds", Num(kBaseSeconds + range.start)},
+                              {"T1Seconds", Num(kBaseSeconds + range.end)}}),
+              S_OK);
+    EXPECT_THAT(progress_->Take(), Contains(About("Finish writing ", u"pump", 1, 1)));
+    EXPECT_EQ(Bytes("run_0000.R64"), FromHex(range.times)) << range.start;
+    EXPECT_EQ(Bytes("run_0000.LOG"), FromHex(range.values)) << range.start;
+  }
+}
+
 TEST_F(QuorinExportTest, NamesTheChannelFilesAfterTheHeaderFile) {
   Store(u"flow", {Number(1, At(0))});
   const std::string deep = std::string(200, 'a') + '/' + std::string(200, 'b') + "/%s";

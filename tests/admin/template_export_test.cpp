@@ -78,6 +78,32 @@ TEST_F(TemplateExportTest, LinesTracesUpOnAGridWithinTheStoredData) {
             "00:00:00.000;;20\r\n");
 }
 
+TEST_F(TemplateExportTest, ARangeThatEndsBeforeItStartsHoldsThePointInForceAtItsStart) {
+  StoreTwoTraces();
+  struct Case {
+    double kind;
+    double start;
+    double end;
+    const char* rows;
+  };
+  // An open end becomes the time of the last stored point, here before the start. A raw range
+  // goes on to the first point at or past its end; a grid has the one point at its start.
+  const Case cases[] = {{0, 5, 0, "00:00:01.000;2.5;1E+7\r\n"},
+                        {0, 1.5, 0.5, "23:59:59.000;2.5;10\r\n"},
+                        {0, 1.5, 1.2, "23:59:59.000;2.5;10\r\n23:59:59.750;;20\r\n"},
+                        {3, 1.5, 1.2, "23:59:59.500;;16.6667\r\n"},
+                        {2, 5, 0, ""}};
+  for (const Case& range : cases) {
+    const NamedTable request =
+        Request({u"flow", u"level"}, u"{time};{value};{value[1]}\n",
+                {{"InterpType", Num(range.kind)},
+                 {"TimeInterval", Num(0.5)},
+                 {"T0Seconds", Num(kBaseSeconds + range.start)},
+                 {"T1Seconds", Num(range.end == 0 ? 0 : kBaseSeconds + range.end)}});
+    EXPECT_EQ(Export(request), range.rows) << range.kind << " " << range.start << " " << range.end;
+  }
+}
+
 TEST_F(TemplateExportTest, ScansALoggedTextOnlyWhereTheTemplateAsksForIt) {
   Store(u"note", {{VarData(u"ä{row}"), At(0)}, {VarData("\"{\""), At(1)}});
   EXPECT_EQ(Export(Request({u"note"}, u"{value}|")), "|ä{row}|\"{\"|");

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "admin/export/export_reader.h"
 #include "admin/export/prepare_export.h"
 #include "admin/export/quorin_channel.h"
 #include "admin/export/quorin_header.h"
@@ -47,7 +48,7 @@ class QuorinExport {
   }
 
   HRESULT WriteSingleTrace(std::int64_t index, QuorinChannelWriter& writer) {
-    SessionTrace reader(*target_.database, request_.traces[index], progress_);
+    ExportReader reader(*target_.database, request_.traces[index], progress_);
     if (const HRESULT result = reader.Query(range_); Failed(result)) return result;
     const std::int64_t estimate = reader.CountPoints(range_);
 

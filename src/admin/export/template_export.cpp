@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "admin/export/export_reader.h"
 #include "admin/export/export_variables.h"
 #include "admin/export/prepare_export.h"
 #include "admin/export/row_template.h"
@@ -13,20 +14,20 @@ namespace {
 constexpr std::uint64_t kRowsPerReport = 100;
 
 // A trace that cannot be read has a reader without points. None at all if a cancel ended a wait.
-std::vector<SessionTrace> QueryTraces(IZeltoODBCHistorical& database,
+std::vector<ExportReader> QueryTraces(IZeltoODBCHistorical& database,
                                       const TemplateRequest& request, const QueryRange& range,
                                       const ProgressReporter& progress) {
-  std::vector<SessionTrace> readers;
+  std::vector<ExportReader> readers;
   readers.reserve(request.traces.size());
   for (const std::u16string& name : request.traces) readers.emplace_back(database, name, progress);
-  for (SessionTrace& reader : readers) {
+  for (ExportReader& reader : readers) {
     if (reader.Query(range, request.options) == E_ABORT && progress.cancelled()) return {};
   }
   return readers;
 }
 
 // The row takes the time of the last trace that gives a point. False once none does.
-bool ReadRow(std::vector<SessionTrace>& readers, Row& row) {
+bool ReadRow(std::vector<ExportReader>& readers, Row& row) {
   bool any = false;
   for (std::size_t index = 0; index < readers.size(); ++index) {
     SessionTrace::Point& point = row.points[index];
@@ -42,7 +43,7 @@ bool ReadRow(std::vector<SessionTrace>& readers, Row& row) {
 
 void writeRows(const TemplateRequest& request, const PreparedExport& target, const ExportPlan& plan,
                ProgressReporter& progress) {
-  std::vector<SessionTrace> readers =
+  std::vector<ExportReader> readers =
       QueryTraces(*target.database, request, plan.range.ToQueryRange(), progress);
   RowTemplate row_template(request.row_template, plan.variables,
                            static_cast<std::uint32_t>(readers.size()));
