@@ -78,6 +78,27 @@ TEST_F(TemplateExportTest, LinesTracesUpOnAGridWithinTheStoredData) {
             "00:00:00.000;;20\r\n");
 }
 
+TEST_F(TemplateExportTest, InterpolatesLinearlyForAKindWithoutAName) {
+  StoreTwoTraces();
+  // "level" is stepped, so a natural grid would step where a linear one does not.
+  const auto grid = [&](double kind) {
+    return Export(Request({u"flow", u"level"}, u"{time};{value};{value[1]}\n",
+                          {{"InterpType", Num(kind)},
+                           {"TimeInterval", Num(0.5)},
+                           {"KeldrinHeaderFormat", VarData(u"[{interpType}]\n")}}));
+  };
+  const std::string rows =
+      "23:59:58.000;1.5;\r\n"
+      "23:59:58.500;2;\r\n"
+      "23:59:59.000;2.5;10\r\n"
+      "23:59:59.500;;16.6667\r\n"
+      "00:00:00.000;;2.00002E+6\r\n"
+      "00:00:00.500;;6.00001E+6\r\n"
+      "00:00:01.000;;1E+7\r\n";
+  EXPECT_EQ(grid(3), "[Linear]\r\n" + rows);
+  for (const double kind : {4, 255, 0x104}) EXPECT_EQ(grid(kind), "[]\r\n" + rows) << kind;
+}
+
 TEST_F(TemplateExportTest, ARangeThatEndsBeforeItStartsHoldsThePointInForceAtItsStart) {
   StoreTwoTraces();
   struct Case {

@@ -20,8 +20,9 @@ std::vector<ExportReader> QueryTraces(IZeltoODBCHistorical& database,
   std::vector<ExportReader> readers;
   readers.reserve(request.traces.size());
   for (const std::u16string& name : request.traces) readers.emplace_back(database, name, progress);
+  const QueryOptions options = request.TraceQueryOptions();
   for (ExportReader& reader : readers) {
-    if (reader.Query(range, request.options) == E_ABORT && progress.cancelled()) return {};
+    if (reader.Query(range, options) == E_ABORT && progress.cancelled()) return {};
   }
   return readers;
 }

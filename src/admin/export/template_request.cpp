@@ -17,6 +17,14 @@ QueryOptions readInterpolation(const TableFields& fields) {
 
 }  // namespace
 
+// Between two stored points only the natural kind looks at a point's flag and only the step kind
+// keeps the earlier value: every other kind draws the line, and booleans step, as with kLinear.
+QueryOptions TemplateRequest::TraceQueryOptions() const {
+  QueryOptions query = options;
+  if (query.mode > Interpolation::kLinear) query.mode = Interpolation::kLinear;
+  return query;
+}
+
 TemplateRequest TemplateRequest::Read(const NamedTable* table) {
   TemplateRequest request;
   static_cast<ExportRequest&>(request) = ExportRequest::Read(table, "Keldrin4Export");

@@ -12,6 +12,10 @@ struct TemplateRequest : ExportRequest {
   // Throws as ExportRequest::Read does.
   static TemplateRequest Read(const NamedTable* table);
 
+  // The options of the traces' queries, in which a kind that has no name becomes kLinear.
+  QueryOptions TraceQueryOptions() const;
+
+  // As "InterpType" and "TimeInterval" ask, with any kind that has 8 bits.
   QueryOptions options;
   std::string delimiter;
   std::string header_template;
