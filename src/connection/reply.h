@@ -34,6 +34,8 @@ class Reply {
 
   HRESULT result() const { return result_; }
   bool failed() const { return Failed(result_); }
+  // False for a request that failed here, without a word from the server.
+  bool answered() const { return message_.Size() > 0; }
 
   // Reads the body. Only a reply whose status is 0 has one; on any other, every read fails.
   ByteReader& body() { return body_; }
