@@ -1,8 +1,9 @@
 #include "traces/reading/read_ahead.h"
 
 #include <algorithm>
-#include <new>
 #include <utility>
+
+#include "values/boundary.h"
 
 namespace jxhist {
 
@@ -19,11 +20,8 @@ HRESULT ReadAhead::GetPage(const PagePlace& place, QueryPage* page) {
 }
 
 void ReadAhead::Fill(const PagePlace& place, std::uint64_t start, std::uint64_t end) {
-  try {
-    Extend(place, start, end);
-  } catch (const std::bad_alloc&) {
-    // Without memory for the window, the walk asks for its pages one at a time.
-  }
+  // Without memory for a request ahead, the walk asks for that page when it wants it.
+  IgnoreExceptions([&] { Extend(place, start, end); });
 }
 
 void ReadAhead::Extend(const PagePlace& place, std::uint64_t start, std::uint64_t end) {
