@@ -54,6 +54,16 @@ std::optional<Page> PageStore::Find(PageKey key) const {
   return Page(rows.Blob(0), rows.Blob(1));
 }
 
+std::optional<Page> PageStore::Find(Store& store, std::u16string_view trace_key, PageKey key) {
+  Rows rows = store.Query(
+      "SELECT information, records FROM traces "
+      "JOIN pages ON pages.trace = traces.id JOIN page_records USING (records_id) "
+      "WHERE traces.key = ? AND metakey = ? AND page_index = ?",
+      trace_key, key.metakey, key.index);
+  if (!rows.Next()) return std::nullopt;
+  return Page(rows.Blob(0), rows.Blob(1));
+}
+
 std::optional<KeyedPage> PageStore::Current() const {
   Rows rows = store_.Query(
       "SELECT metakey, page_index, information, records "

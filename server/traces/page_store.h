@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "server/store.h"
@@ -58,6 +59,9 @@ class PageStore {
   PageStore(Store& store, std::optional<TraceId> trace) : store_(store), trace_(trace) {}
 
   std::optional<Page> Find(PageKey key) const;
+  // The same for the trace stored under `trace_key`, in one statement, which reads in a transaction
+  // of its own.
+  static std::optional<Page> Find(Store& store, std::u16string_view trace_key, PageKey key);
   // The page that was written last, and that the writer may continue.
   std::optional<KeyedPage> Current() const;
   // The pages from `from` on, in the order of their keys.

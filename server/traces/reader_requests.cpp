@@ -83,10 +83,8 @@ void HandleGetPage(Request& request) {
   const PageKey key = ReadPageKey(request.body());
   request.EndOfBody();
 
-  // Outside a transaction, each of the two look-ups would lock the file anew.
-  Transaction reading(trace.database());
-  const std::optional<Page> page = trace.pages(reading).Find(key);
-  reading.Commit();
+  const DatabaseLock lock(trace.database());
+  const std::optional<Page> page = PageStore::Find(lock.store(), trace.key(), key);
   if (!page) throw Refusal(kNotFound);
   request.reply().Write(page->used_length()).WriteBytes(page->bytes());
 }

@@ -62,6 +62,11 @@ Reply DatabaseLink::Request(MessageBuffer& request, ConnectionId connection) {
   return socket ? socket->Request(request, connection) : Reply(ZELTO_E_DISCONNECTED);
 }
 
+PendingReply DatabaseLink::Send(MessageBuffer& request, ConnectionId connection) {
+  const ComPtr<KeldrinSocket> socket = Socket();
+  return socket ? socket->Send(request, connection) : PendingReply(ZELTO_E_DISCONNECTED);
+}
+
 void DatabaseLink::Post(MessageBuffer& request, ConnectionId connection) {
   if (const ComPtr<KeldrinSocket> socket = Socket()) socket->Post(request, connection);
 }

@@ -42,6 +42,8 @@ class DatabaseLink {
   // Sends a request from NewRequest and waits for its reply. It is sent only on `connection`, the
   // one that its handles are good for, and otherwise fails with ZELTO_E_DISCONNECTED.
   Reply Request(MessageBuffer& request, ConnectionId connection);
+  // The same, with the wait left for later (see KeldrinSocket::Send).
+  PendingReply Send(MessageBuffer& request, ConnectionId connection);
   // The same for a request that is not answered.
   void Post(MessageBuffer& request, ConnectionId connection);
 

@@ -1,5 +1,6 @@
 #include "connection/keldrin_socket.h"
 
+#include <memory>
 #include <utility>
 
 #include "connection/diagnostics.h"
@@ -44,11 +45,16 @@ void KeldrinSocket::Die() noexcept {
 }
 
 Reply KeldrinSocket::Request(MessageBuffer& request, ConnectionId connection) {
-  const ReceiveThrottle::Ticket under_way = throttle_->CountRequest();
-  ReplyWaiter waiter(NewRequestId(), ReplyTo(RequestCodeOf(request)));
-  SetRequestId(request, waiter.id());
-  SendMessage(request, waiter, connection);
-  return waiter.Wait();
+  return Send(request, connection).Wait();
+}
+
+PendingReply KeldrinSocket::Send(MessageBuffer& request, ConnectionId connection) {
+  ReceiveThrottle::Ticket under_way = throttle_->CountRequest();
+  auto waiter = std::make_unique<ReplyWaiter>(NewRequestId(), ReplyTo(RequestCodeOf(request)));
+  SetRequestId(request, waiter->id());
+  // If this throws, it does so before the waiter is entered.
+  SendMessage(request, *waiter, connection);
+  return {ComPtr<KeldrinSocket>(this), std::move(waiter), std::move(under_way)};
 }
 
 void KeldrinSocket::Post(MessageBuffer& request, ConnectionId connection) {

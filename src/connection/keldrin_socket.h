@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "connection/handles.h"
+#include "connection/pending_reply.h"
 #include "connection/receive_throttle.h"
 #include "connection/reply.h"
 #include "connection/socket_receiver.h"
@@ -31,6 +32,8 @@ using ClientSocketFactory = std::function<decltype(NewZeltoClientSocket)>;
 //
 // The send lock is taken before the pending lock. No lock is held while waiting for a reply.
 class KeldrinSocket final : public Implements<IZeltoSocketReceiver> {
+  friend class PendingReply;
+
  public:
   KeldrinSocket(KeldrinSocketManager& manager, std::u16string_view server);
 
@@ -49,6 +52,9 @@ class KeldrinSocket final : public Implements<IZeltoSocketReceiver> {
   // Sends a request from NewRequest and waits for its reply. Fails with ZELTO_E_DISCONNECTED if
   // `connection` is not the present one, or ends before the reply comes.
   Reply Request(MessageBuffer& request, ConnectionId connection);
+  // Sends the request and leaves the wait for later, so that the caller may send more meanwhile.
+  // Its reply fails as Request's does.
+  PendingReply Send(MessageBuffer& request, ConnectionId connection);
   // Sends a request that is not answered, if `connection` is the present one.
   void Post(MessageBuffer& request, ConnectionId connection);
 
@@ -73,6 +79,8 @@ class KeldrinSocket final : public Implements<IZeltoSocketReceiver> {
   bool AddPendingRequest(ReplyWaiter& waiter, ConnectionId connection);
   // Whoever takes a waiter out of the table wakes it. Null if none has that id.
   ReplyWaiter* RemovePendingRequest(std::uint32_t id);
+  // For a PendingReply that is dropped: false if the waiter is being woken already.
+  bool WithdrawRequest(std::uint32_t id) { return RemovePendingRequest(id) != nullptr; }
   // Marks the socket dead in the same step, so that no request is added afterwards.
   void FailPendingRequests(HRESULT result) REQUIRES(pending_lock_);
 

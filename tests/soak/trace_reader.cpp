@@ -95,7 +95,8 @@ class TraceReader : public Actor {
       receiver_ = MakeCom<TraceReceiver>(*this, journal_);
       trace_ = OpenTrace(route_, journal_, receiver_.get());
     }
-    const std::uint64_t start = journal_.TimeBack(random_.Magnitude(11));
+    // Some reads take the whole trace, so that they walk many pages while the faults strike.
+    const std::uint64_t start = random_.OneIn(8) ? 0 : journal_.TimeBack(random_.Magnitude(11));
     if (random_.OneIn(2)) {
       QueryFrom(start);
     } else if (receiver_->is_open() && !receiver_->is_waiting()) {

@@ -188,9 +188,8 @@ TEST_F(ReadRequestTest, AnExceptionFromTheReceiverLosesNoPage) {
 TEST_F(ReadRequestTest, AMissingPageLeavesOneBreak) {
   Store(u"t", Ramp(10, kThreePages));
   Open();
-  receiver_->on_page = [this](std::uint32_t /*id*/) {
-    if (receiver_->kept.size() == 1) proxy_.Fail(RequestCode::kGetPage, E_FAIL);
-  };
+  // The request for the second page may go out before the first has been delivered.
+  proxy_.Fail(Match(RequestCode::kGetPage).Nth(2), E_FAIL);
   const std::vector<Enumerator> pages = Ask(0, 0);
   ASSERT_EQ(pages.size(), 2U);
   const Points last = Joined({pages[1]});
@@ -202,7 +201,7 @@ TEST_F(ReadRequestTest, AMissingPageLeavesOneBreak) {
 TEST_F(ReadRequestTest, ALostConnectionIsNotTheEndOfTheData) {
   Store(u"t", Ramp(10, kThreePages));
   Open();
-  receiver_->on_page = [this](std::uint32_t /*id*/) { proxy_.BeginOutage(); };
+  proxy_.CutBefore(Match(RequestCode::kGetPage).Nth(2));
   EXPECT_EQ(Ask(0, 0, ZELTO_E_DISCONNECTED).size(), 1U);
 }
 

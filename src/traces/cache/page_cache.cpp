@@ -52,6 +52,12 @@ LockedPage PageCache::getAndLock(const PageKey& key) {
   return page;
 }
 
+bool PageCache::HoldsClosed(const PageKey& key) {
+  const ScopedLock guard(lock_);
+  const auto found = pageSet_.find(key);
+  return found != pageSet_.end() && found->second.page.content()->closed;
+}
+
 LockedPage PageCache::insertAndLock(const PageKey& key,
                                     std::shared_ptr<const PageContent> content) {
   const ScopedLock guard(lock_);

@@ -27,6 +27,9 @@ class PageCache {
 
   // Holds nothing if the page is not cached.
   LockedPage getAndLock(const PageKey& key);
+  // Whether the page is cached with a content that the server has closed. Unlike getAndLock it
+  // counts no lookup and leaves the page's place in line, so asking changes nothing.
+  bool HoldsClosed(const PageKey& key);
 
   // Caches `content`, which is not null. If the key is cached already, gives that page with the
   // content it has. Holds nothing if there is neither room nor a page that nobody holds.

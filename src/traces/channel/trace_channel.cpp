@@ -37,6 +37,13 @@ Reply TraceChannel::RequestOn(ConnectionId connection, MessageBuffer& request) {
   return master_.link().Request(request, connection);
 }
 
+PendingReply TraceChannel::Send(MessageBuffer& request) {
+  const ScopedLock lock(request_lock_);
+  if (!IsOpen()) return PendingReply(ZELTO_E_DISCONNECTED);
+  WriteHandles(request, trace_handle_);
+  return master_.link().Send(request, opened_on_);
+}
+
 void TraceChannel::Post(MessageBuffer& request) {
   const ScopedLock lock(request_lock_);
   if (!IsOpen()) return;

@@ -33,6 +33,10 @@ class TraceChannel {
   // The same for a request that is right only on `connection`. It reopens nothing, and fails with
   // ZELTO_E_DISCONNECTED if that connection has ended.
   Reply RequestOn(ConnectionId connection, MessageBuffer& request);
+  // Sends a request from NewTraceRequest and leaves the wait for later. It holds the request lock
+  // only while it sends, so other requests may go out while the reply is awaited. It reopens
+  // nothing: the reply fails with ZELTO_E_DISCONNECTED if the trace is not open.
+  PendingReply Send(MessageBuffer& request);
 
   // Sends a request that is not answered, unless the handles are lost.
   void Post(MessageBuffer& request);

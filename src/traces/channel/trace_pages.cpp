@@ -6,8 +6,18 @@
 #include "values/byte_writer.h"
 
 namespace jxhist {
+namespace {
 
-HRESULT TracePages::GetPage(std::uint32_t metakey, std::uint32_t index, QueryPage* page) {
+MessageBuffer NewPageRequest(const PageKey& key) {
+  MessageBuffer request = NewTraceRequest(RequestCode::kGetPage);
+  ByteWriter(request).Write(key.metakey).Write(key.index);
+  return request;
+}
+
+}  // namespace
+
+HRESULT TracePages::GetPage(std::uint32_t metakey, std::uint32_t index, QueryPage* page,
+                            PageRequest* ahead) {
   PageKey key;
   bool closed = false;
   LastValue newest;
@@ -25,7 +35,7 @@ HRESULT TracePages::GetPage(std::uint32_t metakey, std::uint32_t index, QueryPag
   // What was cached while the page was open may lack its last records.
   if (content && content->closed == closed) {
     *page = QueryPage(key, std::move(content), std::move(cached));
-  } else if (const HRESULT result = GetNetworkPage(key, closed, page); Failed(result)) {
+  } else if (const HRESULT result = GetNetworkPage(key, closed, page, ahead); Failed(result)) {
     return result;
   }
   page->AppendValueToPage(newest);
@@ -34,12 +44,19 @@ HRESULT TracePages::GetPage(std::uint32_t metakey, std::uint32_t index, QueryPag
 
 // Request: u32 metakey | u32 index
 // Reply:   u16 length | that many bytes of the page
-HRESULT TracePages::GetNetworkPage(const PageKey& key, bool closed, QueryPage* page) {
-  MessageBuffer request = NewTraceRequest(RequestCode::kGetPage);
-  ByteWriter(request).Write(key.metakey).Write(key.index);
-  Reply reply = channel_.Request(request);
-  // A failure to reopen the trace says nothing about this page.
-  if (reply.failed() && !channel_.IsOpen()) return ZELTO_E_DISCONNECTED;
+HRESULT TracePages::GetNetworkPage(const PageKey& key, bool closed, QueryPage* page,
+                                   PageRequest* ahead) {
+  Reply reply(E_UNEXPECTED);
+  if (ahead != nullptr && ahead->key == key && closed) {
+    reply = ahead->reply.Wait();
+    // The connection was lost while the request was out, as it may be during any request.
+    if (!reply.answered()) return reply.result();
+  } else {
+    MessageBuffer request = NewPageRequest(key);
+    reply = channel_.Request(request);
+    // A failure to reopen the trace says nothing about this page.
+    if (reply.failed() && !channel_.IsOpen()) return ZELTO_E_DISCONNECTED;
+  }
   const ByteSpan used = reply.body().ReadBytes(reply.body().Read<std::uint16_t>());
   if (const HRESULT result = reply.Finish(); Failed(result)) return result;
 
@@ -48,6 +65,20 @@ HRESULT TracePages::GetNetworkPage(const PageKey& key, bool closed, QueryPage* p
   const ScopedLock lock(lock_);
   *page = QueryPage(key, content, Store(key, content));
   return S_OK;
+}
+
+std::optional<TracePages::PageRequest> TracePages::RequestPage(const PagePlace& place) {
+  PageKey key;
+  {
+    const ScopedLock lock(lock_);
+    if (table_.IsCurrentPage(place.metakey, place.index)) return std::nullopt;
+    key = KeyOf(place);
+    if (cache_.HoldsClosed(key)) return std::nullopt;
+  }
+  // While the trace is closed, the walk reopens it when it wants the page.
+  if (!channel_.IsOpen()) return std::nullopt;
+  MessageBuffer request = NewPageRequest(key);
+  return PageRequest{key, channel_.Send(request)};
 }
 
 LockedPage TracePages::Store(const PageKey& key,

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "connection/handles.h"
+#include "connection/pending_reply.h"
 #include "jxhist/result.h"
 #include "platform/critical_section.h"
 #include "traces/cache/page_cache.h"
@@ -39,9 +40,20 @@ class TracePages {
   // An 's' message: the trace has changed in some other way than by growing.
   void Invalidate();
 
+  // A closed page asked for before it is wanted.
+  struct PageRequest {
+    PageKey key;
+    PendingReply reply;
+  };
+
   // ZELTO_E_DISCONNECTED if the page is not cached and the trace is not open. Any other failure
-  // means that the server cannot supply this page.
-  HRESULT GetPage(std::uint32_t metakey, std::uint32_t index, QueryPage* page);
+  // means that the server cannot supply this page. The reply to `ahead` serves if it is for this
+  // page and the cache has none better; a request that never reached the server is sent again.
+  HRESULT GetPage(std::uint32_t metakey, std::uint32_t index, QueryPage* page,
+                  PageRequest* ahead = nullptr);
+  // Asks for the page unless it is cached already. Nothing for the page being written, whose
+  // content is best fetched when it is wanted.
+  std::optional<PageRequest> RequestPage(const PagePlace& place);
 
   // See MetablockTable.
   std::uint64_t LatestTime() const;
@@ -74,7 +86,7 @@ class TracePages {
   // False if the update does not fit the table.
   bool Apply(const MetablockUpdate& update) REQUIRES(lock_);
 
-  HRESULT GetNetworkPage(const PageKey& key, bool closed, QueryPage* page);
+  HRESULT GetNetworkPage(const PageKey& key, bool closed, QueryPage* page, PageRequest* ahead);
   // Caches `content`, unless a later state of the page is there.
   LockedPage Store(const PageKey& key, const std::shared_ptr<const PageContent>& content)
       REQUIRES(lock_);

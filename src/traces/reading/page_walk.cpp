@@ -46,12 +46,13 @@ HRESULT PageWalk::Advance() {
 void PageWalk::ArriveAt(const PagePlace& place) {
   place_ = place;
   place_was_open_ = page_.is_open();
+  if (!page_.empty() && !place_was_open_) ahead_.Fill(place_, start_, end_);
 }
 
 HRESULT PageWalk::NQPage(PagePlace& place) {
   bool skipped = false;
   for (;;) {
-    const HRESULT result = pages_.GetPage(place.metakey, place.index, &page_);
+    const HRESULT result = ahead_.GetPage(place, &page_);
     if (!Failed(result)) break;
     if (StopsReading(result)) return result;
     if (cancel_) return E_ABORT;

@@ -7,6 +7,7 @@
 #include "jxhist/result.h"
 #include "traces/channel/metablock_table.h"
 #include "traces/channel/query_page.h"
+#include "traces/reading/read_ahead.h"
 
 namespace jxhist {
 
@@ -17,13 +18,14 @@ constexpr bool StopsReading(HRESULT result) {
   return result == ZELTO_E_DISCONNECTED || result == E_OUTOFMEMORY;
 }
 
-// Walks the pages that cover a time range, holding one at a time. The pages outlive the walk.
+// Walks the pages that cover a time range, holding one at a time, and asks for the next ones while
+// the caller reads. The pages outlive the walk.
 class PageWalk {
  public:
   // An `end` of 0 is the latest data. `cancel` is looked at before each further page.
   PageWalk(TracePages& pages, std::uint64_t start, std::uint64_t end,
            const std::atomic<bool>& cancel)
-      : pages_(pages), cancel_(cancel), start_(start), end_(end) {}
+      : pages_(pages), cancel_(cancel), start_(start), end_(end), ahead_(pages, cancel) {}
 
   // Brings the metablock table up to date and moves to the first page. ZELTO_E_NO_MORE_DATA if the
   // trace is empty, ZELTO_E_BAD_REPLY if the server can supply no page of the range.
@@ -55,6 +57,7 @@ class PageWalk {
   bool place_was_open_ = false;
   QueryPage page_;
   HRESULT status_ = ZELTO_E_NO_MORE_DATA;
+  ReadAhead ahead_;
 };
 
 }  // namespace jxhist

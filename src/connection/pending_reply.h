@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+#include "connection/receive_throttle.h"
+#include "connection/reply.h"
+#include "connection/reply_waiter.h"
+#include "jxhist/com_ptr.h"
+
+namespace jxhist {
+
+class KeldrinSocket;
+
+// A request that has been sent, and whose reply is waited for later, so that a caller can keep
+// several in flight. It belongs to one thread. Dropping it without waiting gives up the reply,
+// which the socket then ignores when it comes.
+class PendingReply {
+ public:
+  // A request that could not be sent: Wait gives `failure` at once.
+  explicit PendingReply(HRESULT failure);
+  PendingReply(PendingReply&& other) noexcept;
+  PendingReply& operator=(PendingReply&& other) noexcept;
+  ~PendingReply();
+
+  // Sleeps until the reply has come or the connection has ended, without a time-out, as
+  // KeldrinSocket::Request does. Only the first call waits; later ones give E_UNEXPECTED.
+  Reply Wait();
+
+ private:
+  friend class KeldrinSocket;
+
+  PendingReply(ComPtr<KeldrinSocket> socket, std::unique_ptr<ReplyWaiter> waiter,
+               ReceiveThrottle::Ticket under_way);
+
+  void Abandon() noexcept;
+
+  ComPtr<KeldrinSocket> socket_;
+  std::unique_ptr<ReplyWaiter> waiter_;
+  // The receiving thread does not pause while a reply is awaited.
+  ReceiveThrottle::Ticket under_way_;
+  HRESULT failure_ = E_UNEXPECTED;
+};
+
+}  // namespace jxhist

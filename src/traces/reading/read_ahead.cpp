@@ -1,0 +1,40 @@
+#include "traces/reading/read_ahead.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "values/boundary.h"
+
+namespace jxhist {
+
+HRESULT ReadAhead::GetPage(const PagePlace& place, QueryPage* page) {
+  if (window_.empty() || !window_.front().place.IsPage(place.metakey, place.index)) {
+    window_.clear();
+    return pages_.GetPage(place.metakey, place.index, page);
+  }
+  Ahead ahead = std::move(window_.front());
+  window_.pop_front();
+  width_ = std::min(2 * width_, kMaxWindow);
+  TracePages::PageRequest* const request = ahead.request ? &*ahead.request : nullptr;
+  return pages_.GetPage(place.metakey, place.index, page, request);
+}
+
+void ReadAhead::Fill(const PagePlace& place, std::uint64_t start, std::uint64_t end) {
+  // Without memory for a request ahead, the walk asks for that page when it wants it.
+  IgnoreExceptions([&] { Extend(place, start, end); });
+}
+
+void ReadAhead::Extend(const PagePlace& place, std::uint64_t start, std::uint64_t end) {
+  const std::optional<PagePlace> current = pages_.CurrentPage();
+  PagePlace last = window_.empty() ? place : window_.back().place;
+  while (window_.size() < width_ && !cancel_) {
+    // After the page being written the walk goes on as the table stands when it has read it.
+    if (current && current->IsPage(last.metakey, last.index)) return;
+    const std::optional<PagePlace> next = pages_.NextPage(last, start, end);
+    if (!next) return;
+    window_.push_back({*next, pages_.RequestPage(*next)});
+    last = *next;
+  }
+}
+
+}  // namespace jxhist
