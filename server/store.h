@@ -6,6 +6,7 @@
 #include <concepts>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -118,6 +119,21 @@ class Store {
   // from a power cut. It leaves for later whatever it would have to wait for a reader for.
   void Checkpoint();
 
+  // After each commit, `after_commit` is told how many pages the log holds, and decides when they
+  // move into the file: the commit no longer does. It runs under the lock of the committing thread,
+  // so it must not wait. An empty one gives the checkpoints back to the commits.
+  using CommitObserver = std::function<void(int log_pages)>;
+  void ObserveCommits(CommitObserver after_commit);
+
+  // How far a checkpoint got, in pages of the log.
+  struct LogProgress {
+    int pages = 0;
+    int moved = 0;
+  };
+  // Moves into the file as much of the log as it can without waiting for readers or writers. Throws
+  // if another connection is running a checkpoint.
+  LogProgress CheckpointPassively();
+
  private:
   Store(const std::filesystem::path& file, int open_flags);
 
@@ -126,6 +142,7 @@ class Store {
 
   SQLite::Database file_;
   std::map<const char*, SQLite::Statement> statements_;  // by the address of their text
+  CommitObserver after_commit_;
 };
 
 }  // namespace keldrin
