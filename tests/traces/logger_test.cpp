@@ -150,6 +150,15 @@ TEST_F(LoggerTest, FlushesOnlyNewsAndClosesAtTheConfirmedTime) {
             (Points{Break(10), Number(1, 10), Number(1, 20), Number(2, 20), Number(2, 120)}));
 }
 
+TEST_F(LoggerTest, WithoutALimitALargeMessageIsSentBeforeTheLogPeriodEnds) {
+  TestLogger logger = ReadyLogger();
+  Log(logger, Numbers(1, 10'000));
+  EXPECT_TRUE(WaitUntil([this] { return Flushes() == 1; }));
+  logger.Release();
+  EXPECT_EQ(Flushes(), 2U);
+  EXPECT_EQ(Read(kTrace), Stored(1, 10'000));
+}
+
 TEST_F(LoggerTest, PastTheLimitAValueIsRefusedWhole) {
   TestLogger logger = ReadyLogger({.limit = 1000});
   proxy_.Hold(RequestCode::kFlushPage);

@@ -40,7 +40,7 @@ class ValueBuffer {
   struct Answer {
     Verdict verdict;
     HRESULT result = S_OK;
-    // The buffer is more than half full.
+    // The message is large enough to be sent: with a limit, more than half of it.
     bool wants_flush = false;
   };
 
@@ -79,6 +79,8 @@ class ValueBuffer {
   };
 
   Answer Enqueue(const LoggedValue& logged) REQUIRES(lock_);
+  // The size of the message from which on it asks to be sent.
+  std::size_t FlushSize() const;
   bool IsOverLimit() const REQUIRES(lock_);
   bool IsBackedUp() const REQUIRES(lock_);
 
