@@ -34,9 +34,9 @@ ValueBuffer::Answer ValueBuffer::Offer(const LoggedValue& logged, const Encoder:
     return {Verdict::kFailed, send_result_};
   }
   if (IsOverLimit()) return {Verdict::kOverLimit, ZELTO_E_QUEUE_FULL, true};
-  if (now == nullptr && encoder_.NeedsCurrentTime(logged.value, logged.second_time)) {
-    return {Verdict::kNeedsTime};
-  }
+  const bool needs_time = encoder_.NeedsCurrentTime(logged.value, logged.second_time);
+  needed_time_.store(needs_time, std::memory_order_relaxed);
+  if (now == nullptr && needs_time) return {Verdict::kNeedsTime};
   const HRESULT result = encoder_.encodeValue(logged.value, logged.time, logged.second_time,
                                               logged.quality, now != nullptr ? *now : std::nullopt);
   return {Failed(result) ? Verdict::kFailed : Verdict::kTaken, result,
