@@ -29,6 +29,12 @@ constexpr Sql kSettings = R"(
 
 }  // namespace
 
+Rows::~Rows() {
+  statement_.tryReset();
+  // No binding may point at bytes that are gone.
+  if (bytes_ == Bytes::kBorrowed) jxhist::IgnoreExceptions([&] { statement_.clearBindings(); });
+}
+
 std::u16string Rows::Text(int column) const {
   return jxhist::FromUtf8(statement_.getColumn(column).getString());
 }
@@ -47,7 +53,11 @@ void Rows::Bind(int index, jxhist::ByteSpan blob) {
   Require(std::in_range<int>(blob.size()), kMalformed);
   // A null pointer would bind NULL instead of the empty blob.
   const void* bytes = blob.empty() ? static_cast<const void*>("") : blob.data();
-  statement_.bind(index, bytes, static_cast<int>(blob.size()));
+  if (bytes_ == Bytes::kBorrowed) {
+    statement_.bindNoCopy(index, bytes, static_cast<int>(blob.size()));
+  } else {
+    statement_.bind(index, bytes, static_cast<int>(blob.size()));
+  }
 }
 
 Store::Store(const std::filesystem::path& file, int open_flags)

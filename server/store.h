@@ -31,12 +31,20 @@ class Sql {
 // A running statement, which is reset for its next use when this goes.
 class Rows {
  public:
+  // Whether the statement copies the bytes that are bound to it, or only points at them, which is
+  // for values that outlive the Rows.
+  enum class Bytes { kCopied, kBorrowed };
+
   template <typename... Values>
-  explicit Rows(SQLite::Statement& statement, const Values&... values) : statement_(statement) {
+  explicit Rows(SQLite::Statement& statement, const Values&... values)
+      : Rows(Bytes::kCopied, statement, values...) {}
+  template <typename... Values>
+  Rows(Bytes bytes, SQLite::Statement& statement, const Values&... values)
+      : statement_(statement), bytes_(bytes) {
     [[maybe_unused]] int index = 0;
     (Bind(++index, values), ...);
   }
-  ~Rows() { statement_.tryReset(); }
+  ~Rows();
 
   Rows(const Rows&) = delete;
   Rows& operator=(const Rows&) = delete;
@@ -68,6 +76,7 @@ class Rows {
   }
 
   SQLite::Statement& statement_;
+  const Bytes bytes_;
 };
 
 // One SQLite file, used by one thread at a time. What is committed survives the death of the
@@ -96,7 +105,8 @@ class Store {
   // Runs a statement to its end, and returns the number of rows that it changed.
   template <typename... Values>
   int Run(Sql sql, const Values&... values) {
-    for (Rows rows = Query(sql, values...); rows.Next();) {
+    // The values outlive the statement's run, so a page of records is not copied to be stored.
+    for (Rows rows(Rows::Bytes::kBorrowed, Prepare(sql), values...); rows.Next();) {
     }
     return file_.getChanges();
   }

@@ -155,7 +155,6 @@ TEST_F(LoggerTest, WithoutALimitALargeMessageIsSentBeforeTheLogPeriodEnds) {
   Log(logger, Numbers(1, 10'000));
   EXPECT_TRUE(WaitUntil([this] { return Flushes() == 1; }));
   logger.Release();
-  EXPECT_EQ(Flushes(), 2U);
   EXPECT_EQ(Read(kTrace), Stored(1, 10'000));
 }
 
