@@ -8,18 +8,15 @@ namespace keldrin {
 
 using jxhist::ScopedLock;
 
-Checkpointer::Checkpointer(Store& writer, jxhist::CriticalSection& writer_lock,
-                           const std::filesystem::path& file)
-    : writer_(writer), writer_lock_(writer_lock), store_(file) {
+Checkpointer::Checkpointer(Store& writer, const std::filesystem::path& file,
+                           CheckpointLimits limits)
+    : writer_(writer), limits_(limits), store_(file) {
   writer_.ObserveCommits([this](int log_pages) { AfterCommit(log_pages); });
   thread_ = std::jthread([this](const std::stop_token& stop) { Run(stop); });
 }
 
 Checkpointer::~Checkpointer() {
-  {
-    const ScopedLock writer_lock(writer_lock_);
-    writer_.ObserveCommits({});
-  }
+  writer_.ObserveCommits({});
   const ScopedLock lock(lock_);
   thread_.request_stop();
   changed_.NotifyAll();
@@ -31,19 +28,31 @@ void Checkpointer::RunAlone(const std::function<void()>& checkpoint) {
   checkpoint();
 }
 
+// While the writer finishes the checkpoint, nothing is added to the log, so the checkpoint gets all
+// of it and the next commit starts the log again. It has little left to move.
 void Checkpointer::AfterCommit(int log_pages) {
-  const ScopedLock lock(lock_);
-  // The log has started again from its beginning.
-  if (log_pages < log_pages_) moved_pages_ = 0;
-  log_pages_ = log_pages;
-  if (IsDue()) changed_.NotifyAll();
+  std::optional<Store::LogProgress> progress;
+  {
+    const ScopedLock lock(lock_);
+    // The log has started again from its beginning.
+    if (log_pages < log_pages_) moved_pages_ = 0;
+    log_pages_ = log_pages;
+    if (IsDue()) changed_.NotifyAll();
+    if (!catch_up_ || running_) return;
+    catch_up_ = false;
+    running_ = true;
+  }
+  jxhist::IgnoreExceptions([&] { progress = writer_.CheckpointPassively(); });
+  Finish(progress);
 }
 
-bool Checkpointer::IsDue() const { return log_pages_ - moved_pages_ >= kPagesPerCheckpoint; }
+bool Checkpointer::IsDue() const {
+  return !catch_up_ && log_pages_ - moved_pages_ >= limits_.pages_per_checkpoint;
+}
 
 bool Checkpointer::WaitUntilDue(const std::stop_token& stop) {
   const ScopedLock lock(lock_);
-  while (!IsDue() && !stop.stop_requested()) changed_.Wait(lock_);
+  while ((!IsDue() || running_) && !stop.stop_requested()) changed_.Wait(lock_);
   running_ = !stop.stop_requested();
   return running_;
 }
@@ -54,13 +63,8 @@ void Checkpointer::Finish(const std::optional<Store::LogProgress>& progress) {
   running_ = false;
   // The log may have started again while the checkpoint ran.
   moved_pages_ = progress ? std::min(progress->moved, log_pages_) : log_pages_;
+  catch_up_ = progress && progress->pages >= limits_.max_pages && progress->moved < log_pages_;
   changed_.NotifyAll();
-}
-
-// While the writer waits, nothing is added to the log, so this checkpoint gets all of it.
-void Checkpointer::CatchUp() {
-  const ScopedLock writer_lock(writer_lock_);
-  jxhist::IgnoreExceptions([&] { store_.CheckpointPassively(); });
 }
 
 void Checkpointer::Run(const std::stop_token& stop) {
@@ -68,7 +72,6 @@ void Checkpointer::Run(const std::stop_token& stop) {
     std::optional<Store::LogProgress> progress;
     jxhist::IgnoreExceptions([&] { progress = store_.CheckpointPassively(); });
     Finish(progress);
-    if (progress && progress->pages >= kMaxLogPages) CatchUp();
   }
 }
 

@@ -28,7 +28,7 @@ class Database {
   const std::filesystem::path file_;
   jxhist::CriticalSection lock_;
   Store store_;
-  Checkpointer checkpointer_{store_, lock_, file_};
+  Checkpointer checkpointer_{store_, file_};
   Attachments state_;
 };
 
