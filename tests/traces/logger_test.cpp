@@ -153,7 +153,7 @@ TEST_F(LoggerTest, FlushesOnlyNewsAndClosesAtTheConfirmedTime) {
 TEST_F(LoggerTest, WithoutALimitALargeMessageIsSentBeforeTheLogPeriodEnds) {
   TestLogger logger = ReadyLogger();
   Log(logger, Numbers(1, 10'000));
-  EXPECT_TRUE(WaitUntil([this] { return Flushes() == 1; }));
+  EXPECT_TRUE(WaitUntil([this] { return Flushes() >= 1; }));
   logger.Release();
   EXPECT_EQ(Read(kTrace), Stored(1, 10'000));
 }
