@@ -8,14 +8,12 @@
 #include <fstream>
 #include <thread>
 
-#include "harness/wait.h"
 #include "support/temp_dir.h"
 
 namespace keldrin {
 namespace {
 
 using jxhist::test::TempDir;
-using jxhist::test::WaitUntil;
 
 constexpr int kPagesPerCommit = 4;
 constexpr int kCommits = 1000;
