@@ -6,6 +6,7 @@
 
 #include "platform/critical_section.h"
 #include "server/attachments.h"
+#include "server/checkpointer.h"
 #include "server/store.h"
 
 namespace keldrin {
@@ -27,6 +28,7 @@ class Database {
   const std::filesystem::path file_;
   jxhist::CriticalSection lock_;
   Store store_;
+  Checkpointer checkpointer_{store_, file_};
   Attachments state_;
 };
 
@@ -37,6 +39,10 @@ class DatabaseLock {
   explicit DatabaseLock(Database& database) : database_(database), lock_(database.lock_) {}
 
   Store& store() const { return database_.store_; }
+  // Store::Checkpoint, once the checkpoint that runs in the background has ended.
+  void Checkpoint() const {
+    database_.checkpointer_.RunAlone([this] { store().Checkpoint(); });
+  }
 
   // The database's one T, which lives in memory for as long as the database is open.
   template <typename T>

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "server/refusal.h"
+#include "values/boundary.h"
 #include "values/text.h"
 
 namespace keldrin {
@@ -13,6 +14,8 @@ namespace {
 
 // A file may be opened again while its last user is still closing it.
 constexpr int kBusyTimeoutMs = 5'000;
+// A commit that leaves the log longer moves it into the file.
+constexpr int kAutoCheckpointPages = 4096;
 
 // The first two take effect only on a new file. The records of a full trace page just fill 4 KiB,
 // and with pages of that size a small commit writes little.
@@ -22,10 +25,15 @@ constexpr Sql kSettings = R"(
   PRAGMA journal_mode = WAL;
   PRAGMA synchronous = NORMAL;
   PRAGMA foreign_keys = ON;
-  PRAGMA wal_autocheckpoint = 4096;
 )";
 
 }  // namespace
+
+Rows::~Rows() {
+  statement_.tryReset();
+  // No binding may point at bytes that are gone.
+  if (bytes_ == Bytes::kBorrowed) jxhist::IgnoreExceptions([&] { statement_.clearBindings(); });
+}
 
 std::u16string Rows::Text(int column) const {
   return jxhist::FromUtf8(statement_.getColumn(column).getString());
@@ -45,7 +53,11 @@ void Rows::Bind(int index, jxhist::ByteSpan blob) {
   Require(std::in_range<int>(blob.size()), kMalformed);
   // A null pointer would bind NULL instead of the empty blob.
   const void* bytes = blob.empty() ? static_cast<const void*>("") : blob.data();
-  statement_.bind(index, bytes, static_cast<int>(blob.size()));
+  if (bytes_ == Bytes::kBorrowed) {
+    statement_.bindNoCopy(index, bytes, static_cast<int>(blob.size()));
+  } else {
+    statement_.bind(index, bytes, static_cast<int>(blob.size()));
+  }
 }
 
 Store::Store(const std::filesystem::path& file, int open_flags)
@@ -54,6 +66,7 @@ Store::Store(const std::filesystem::path& file, int open_flags)
 Store::Store(const std::filesystem::path& file)
     : Store(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE) {
   RunScript(kSettings);
+  sqlite3_wal_autocheckpoint(file_.getHandle(), kAutoCheckpointPages);
 }
 
 std::unique_ptr<Store> Store::Snapshot(const std::filesystem::path& file) {
@@ -99,6 +112,28 @@ std::vector<std::string> Store::QuotedTableNames() {
   )");
   while (rows.Next()) names.push_back(jxhist::ToUtf8(rows.Text(0)));
   return names;
+}
+
+void Store::ObserveCommits(CommitObserver after_commit) {
+  after_commit_ = std::move(after_commit);
+  if (!after_commit_) {
+    sqlite3_wal_autocheckpoint(file_.getHandle(), kAutoCheckpointPages);
+    return;
+  }
+  // The hook takes the place of the checkpoint that SQLite would run at the end of a commit.
+  const auto on_commit = [](void* store, sqlite3* /*file*/, const char* /*schema*/, int pages) {
+    jxhist::IgnoreExceptions([&] { static_cast<Store*>(store)->after_commit_(pages); });
+    return SQLITE_OK;
+  };
+  sqlite3_wal_hook(file_.getHandle(), on_commit, this);
+}
+
+Store::LogProgress Store::CheckpointPassively() {
+  LogProgress progress;
+  const int result = sqlite3_wal_checkpoint_v2(
+      file_.getHandle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &progress.pages, &progress.moved);
+  if (result != SQLITE_OK) throw SQLite::Exception("checkpoint failed", result);
+  return progress;
 }
 
 SQLite::Statement& Store::Prepare(Sql sql) {

@@ -6,6 +6,7 @@
 #include <concepts>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,12 +31,20 @@ class Sql {
 // A running statement, which is reset for its next use when this goes.
 class Rows {
  public:
+  // Whether the statement copies the bytes that are bound to it, or only points at them, which is
+  // for values that outlive the Rows.
+  enum class Bytes { kCopied, kBorrowed };
+
   template <typename... Values>
-  explicit Rows(SQLite::Statement& statement, const Values&... values) : statement_(statement) {
+  explicit Rows(SQLite::Statement& statement, const Values&... values)
+      : Rows(Bytes::kCopied, statement, values...) {}
+  template <typename... Values>
+  Rows(Bytes bytes, SQLite::Statement& statement, const Values&... values)
+      : statement_(statement), bytes_(bytes) {
     [[maybe_unused]] int index = 0;
     (Bind(++index, values), ...);
   }
-  ~Rows() { statement_.tryReset(); }
+  ~Rows();
 
   Rows(const Rows&) = delete;
   Rows& operator=(const Rows&) = delete;
@@ -67,6 +76,7 @@ class Rows {
   }
 
   SQLite::Statement& statement_;
+  const Bytes bytes_;
 };
 
 // One SQLite file, used by one thread at a time. What is committed survives the death of the
@@ -95,7 +105,8 @@ class Store {
   // Runs a statement to its end, and returns the number of rows that it changed.
   template <typename... Values>
   int Run(Sql sql, const Values&... values) {
-    for (Rows rows = Query(sql, values...); rows.Next();) {
+    // The values outlive the statement's run, so a page of records is not copied to be stored.
+    for (Rows rows(Rows::Bytes::kBorrowed, Prepare(sql), values...); rows.Next();) {
     }
     return file_.getChanges();
   }
@@ -118,6 +129,21 @@ class Store {
   // from a power cut. It leaves for later whatever it would have to wait for a reader for.
   void Checkpoint();
 
+  // After each commit, `after_commit` is told how many pages the log holds, and decides when they
+  // move into the file: the commit no longer does. It runs under the lock of the committing thread,
+  // so it must not wait. An empty one gives the checkpoints back to the commits.
+  using CommitObserver = std::function<void(int log_pages)>;
+  void ObserveCommits(CommitObserver after_commit);
+
+  // How far a checkpoint got, in pages of the log.
+  struct LogProgress {
+    int pages = 0;
+    int moved = 0;
+  };
+  // Moves into the file as much of the log as it can without waiting for readers or writers. Throws
+  // if another connection is running a checkpoint.
+  LogProgress CheckpointPassively();
+
  private:
   Store(const std::filesystem::path& file, int open_flags);
 
@@ -126,6 +152,7 @@ class Store {
 
   SQLite::Database file_;
   std::map<const char*, SQLite::Statement> statements_;  // by the address of their text
+  CommitObserver after_commit_;
 };
 
 }  // namespace keldrin

@@ -80,9 +80,10 @@ extern "C" {
 /// connects in the background, and meanwhile queues values until more than MaxQueueSize wait. A
 /// malformed name is not refused here: it shows in OnNotify, and the trace never opens.
 ///
-/// `limit` bounds the encoded bytes that wait to be sent; 0 is no bound. Past it, LogValue returns
-/// ZELTO_E_QUEUE_FULL, unless `blocking` is set and the trace is open: then it sends what waits
-/// itself. It never waits for a connection. `reserved` is ignored.
+/// `limit` bounds the encoded bytes that wait to be sent; 0 is no bound. They go without waiting
+/// for the next LogPeriod once they reach half the limit, or 64 KiB without one. Past the limit,
+/// LogValue returns ZELTO_E_QUEUE_FULL, unless `blocking` is set and the trace is open: then it
+/// sends what waits itself. It never waits for a connection. `reserved` is ignored.
 ///
 /// E_INVALIDARG for a null pointer or unusable attributes, E_UNEXPECTED before ZeltoTraceStartup.
 JXHIST_API HRESULT NewZeltoTraceLogger(std::uint32_t reserved, const TraceInfo* info,

@@ -83,7 +83,7 @@ void ArchiveRun::Step() {
     if (trace.units_left() == 0) pending_.pop_front();
   }
   // The originals may be deleted as soon as the run is reported complete.
-  if (pending_.empty()) DatabaseLock(*destination_).store().Checkpoint();
+  if (pending_.empty()) DatabaseLock(*destination_).Checkpoint();
 }
 
 }  // namespace keldrin

@@ -106,7 +106,7 @@ void HandleCompactStep(Request& request) {
   std::uint32_t count = 0;
   for (; count < limit && FreePages(store) > 0; ++count) store.Run("PRAGMA incremental_vacuum(1)");
   transaction.Commit();
-  if (FreePages(store) == 0) store.Checkpoint();
+  if (FreePages(store) == 0) transaction.Checkpoint();
   request.reply().Write(count);
 }
 

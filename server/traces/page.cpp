@@ -56,7 +56,8 @@ Page::Page(ByteSpan information, ByteSpan records) : Page() {
 
 void Page::Patch(std::size_t offset, ByteSpan bytes) {
   Require(offset >= kInformationOffset && offset + bytes.size() <= used_length_, kMalformed);
-  std::ranges::copy(bytes, bytes_.data() + offset);
+  // Most writes are whole pages of records, too long for a loop over their bytes.
+  if (!bytes.empty()) std::memcpy(bytes_.data() + offset, bytes.data(), bytes.size());
 }
 
 void Page::WriteEnd(std::size_t offset, ByteSpan bytes) {

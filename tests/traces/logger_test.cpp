@@ -187,6 +187,14 @@ TEST_F(LoggerTest, TheEndOfSteppedDataRepeatsTheLastValue) {
               testing::HasSubstr(Hex(FromHex(records))));
 }
 
+TEST_F(LoggerTest, WithoutALimitALargeMessageIsSentBeforeTheLogPeriodEnds) {
+  TestLogger logger = ReadyLogger();
+  Log(logger, Numbers(1, 10'000));
+  EXPECT_TRUE(WaitUntil([this] { return Flushes() >= 1; }));
+  logger.Release();
+  EXPECT_EQ(Read(kTrace), Stored(1, 10'000));
+}
+
 TEST_F(LoggerTest, PastTheLimitAValueIsRefusedWhole) {
   TestLogger logger = ReadyLogger({.limit = 1000});
   proxy_.Hold(RequestCode::kFlushPage);

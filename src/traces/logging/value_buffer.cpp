@@ -10,6 +10,9 @@ namespace {
 
 // The size up to which the message may grow while the one before it cannot be sent.
 constexpr std::size_t kSizeAfterFailure = 1024;
+// A logger without a limit asks for a flush once its message is this large, so that the server
+// stores one message while the next is being encoded.
+constexpr std::size_t kFlushSizeWithoutLimit = 64 * 1024;
 
 }  // namespace
 
@@ -31,13 +34,13 @@ ValueBuffer::Answer ValueBuffer::Offer(const LoggedValue& logged, const Encoder:
     return {Verdict::kFailed, send_result_};
   }
   if (IsOverLimit()) return {Verdict::kOverLimit, ZELTO_E_QUEUE_FULL, true};
-  if (now == nullptr && encoder_.NeedsCurrentTime(logged.value, logged.second_time)) {
-    return {Verdict::kNeedsTime};
-  }
+  const bool needs_time = encoder_.NeedsCurrentTime(logged.value, logged.second_time);
+  needed_time_.store(needs_time, std::memory_order_relaxed);
+  if (now == nullptr && needs_time) return {Verdict::kNeedsTime};
   const HRESULT result = encoder_.encodeValue(logged.value, logged.time, logged.second_time,
                                               logged.quality, now != nullptr ? *now : std::nullopt);
   return {Failed(result) ? Verdict::kFailed : Verdict::kTaken, result,
-          limit_ != 0 && encoder_.size() > limit_ / 2};
+          encoder_.size() > FlushSize()};
 }
 
 ValueBuffer::Answer ValueBuffer::Enqueue(const LoggedValue& logged) {
@@ -46,6 +49,10 @@ ValueBuffer::Answer ValueBuffer::Enqueue(const LoggedValue& logged) {
   if (count > max_count) return {Verdict::kQueueFull, ZELTO_E_QUEUE_FULL, true};
   queue_->push_back({logged.value, logged.time, logged.second_time, logged.quality});
   return {Verdict::kTaken, S_OK, count > max_count / 2};
+}
+
+std::size_t ValueBuffer::FlushSize() const {
+  return limit_ != 0 ? limit_ / 2 : kFlushSizeWithoutLimit;
 }
 
 // An empty message always has room for one value, however low the limit is.

@@ -40,7 +40,7 @@ class ValueBuffer {
   struct Answer {
     Verdict verdict;
     HRESULT result = S_OK;
-    // The buffer is more than half full.
+    // The message is large enough to be sent: with a limit, more than half of it.
     bool wants_flush = false;
   };
 
@@ -51,6 +51,9 @@ class ValueBuffer {
   HRESULT Check(const LoggedValue& logged) const;
   // Takes the whole of a checked value, or nothing. `now` is null until the application is asked.
   Answer Offer(const LoggedValue& logged, const Encoder::Now* now);
+  // Whether the last value offered needed the current time, as the next one probably does. Asking
+  // before the first offer spares a second one. Any thread may call it.
+  bool ExpectsToNeedTime() const { return needed_time_.load(std::memory_order_relaxed); }
   // A value was refused because nothing can be sent, so the next one follows a break.
   void MarkGap();
 
@@ -79,6 +82,8 @@ class ValueBuffer {
   };
 
   Answer Enqueue(const LoggedValue& logged) REQUIRES(lock_);
+  // The size of the message from which on it asks to be sent.
+  std::size_t FlushSize() const;
   bool IsOverLimit() const REQUIRES(lock_);
   bool IsBackedUp() const REQUIRES(lock_);
 
@@ -91,6 +96,7 @@ class ValueBuffer {
   HRESULT send_result_ GUARDED_BY(lock_) = S_OK;
   // The encoder's, for Check.
   std::atomic<std::uint32_t> resolution_;
+  std::atomic<bool> needed_time_ = false;
 };
 
 }  // namespace jxhist

@@ -123,7 +123,8 @@ HRESULT ZeltoTraceLogger::LogValue(const VarData* value, std::uint64_t time,
 ValueBuffer::Answer ZeltoTraceLogger::Accept(const LoggedValue& logged) {
   // The receiver may release the application's last reference when it is asked for the time.
   ComPtr<IZeltoTraceLogger> self;
-  Answer answer = values_.Offer(logged, nullptr);
+  Answer answer{Verdict::kNeedsTime};
+  if (!values_.ExpectsToNeedTime()) answer = values_.Offer(logged, nullptr);
   if (CanHelp(answer)) {
     self = ComPtr<IZeltoTraceLogger>(this);
     answer = HelpAndOffer(logged, answer);

@@ -1,0 +1,66 @@
+#include "server/checkpointer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "support/temp_dir.h"
+
+namespace keldrin {
+namespace {
+
+using jxhist::test::TempDir;
+
+constexpr int kPagesPerCommit = 4;
+constexpr int kCommits = 1000;
+constexpr int kBlobBytes = 4000;
+
+class CheckpointerTest : public testing::Test {
+ protected:
+  CheckpointerTest() { writer_.RunScript("CREATE TABLE blobs (bytes BLOB NOT NULL)"); }
+
+  // Each blob takes a page of the file and of the log.
+  void Commit() {
+    const jxhist::ScopedLock lock(writer_lock_);
+    writer_.RunScript("BEGIN");
+    for (int i = 0; i < kPagesPerCommit; ++i) {
+      writer_.Run("INSERT INTO blobs VALUES (zeroblob(?))", kBlobBytes);
+    }
+    writer_.RunScript("COMMIT");
+  }
+
+  // How often the log has started again from its beginning: a big-endian u32 in its header.
+  std::uint32_t LogRestarts() const {
+    constexpr std::streamoff kSequenceOffset = 12;
+    std::ifstream log(file_.string() + "-wal", std::ios::binary);
+    std::array<unsigned char, sizeof(std::uint32_t)> bytes{};
+    log.seekg(kSequenceOffset);
+    log.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+           std::uint32_t{bytes[2]} << 8 | bytes[3];
+  }
+
+  const TempDir temp_;
+  const std::filesystem::path file_ = temp_.path() / "db.db";
+  jxhist::CriticalSection writer_lock_;
+  Store writer_{file_};
+};
+
+TEST_F(CheckpointerTest, TheLogStartsAgainWhileCommitsKeepComing) {
+  const Checkpointer checkpointer(writer_, file_, {.pages_per_checkpoint = 8, .max_pages = 32});
+  std::uint32_t restarts = 0;
+  for (int commit = 0; commit < kCommits && restarts < 2; ++commit) {
+    Commit();
+    restarts = LogRestarts();
+    // A connection lets go of the database between two requests.
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(restarts, 2U);
+}
+
+}  // namespace
+}  // namespace keldrin
