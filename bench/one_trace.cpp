@@ -1,6 +1,7 @@
 // The scenarios that write and read one long trace.
 
 #include "client.h"
+#include "demo/site.h"
 #include "round_trip.h"
 #include "scenarios.h"
 #include "sqlite_yardsticks.h"
@@ -41,6 +42,9 @@ Figures StorePlainly(const Server& server, const Workload& work) {
 Figures ScanPlainly(const Server& server, const Workload& work) {
   const Client client(server);
   const auto reader = client.NewReader(kTrace);
+  // Only the query is timed, as only the logging is: the trace opens first.
+  jxhist::TraceInfo info{};
+  demo::Check(reader->GetInfo(&info), "opening the trace");
   const std::size_t count = work.logged_values;
   const double seconds = SecondsOf([&] { ReadAndCheck(*reader, work.series, count); });
   return {{"scan_values_per_s", PerSecond(count, seconds)}};
