@@ -26,9 +26,14 @@ void Connection::Send(const jxhist::MessageBuffer& message) {
 bool Connection::WaitForRoom() { return stream_.WaitForBacklog(kComfortableBacklog); }
 
 std::optional<jxhist::MessageBuffer> Connection::Receive() {
+  // The replies to requests that arrived together leave together, which wakes the client once
+  // for all of them. The last of them leaves before the connection waits for more.
+  if (!stream_.HasMessage()) stream_.Push();
   // Requests that arrived before the connection ended are still handled.
   WaitForRoom();
-  return stream_.Receive();
+  auto message = stream_.Receive();
+  stream_.Gather(stream_.HasMessage());
+  return message;
 }
 
 }  // namespace keldrin

@@ -31,7 +31,8 @@ class Connection {
 
   // Waits until the client has taken most of what was sent. False once the connection has ended.
   bool WaitForRoom();
-  // The next request. Nothing once the connection has ended.
+  // The next request. Nothing once the connection has ended. The replies to requests that came
+  // together are gathered, and leave at the latest when this waits for the next.
   std::optional<jxhist::MessageBuffer> Receive();
 
   // The connection's one T. It is destroyed when the connection ends, and must then withdraw every

@@ -21,7 +21,10 @@ class MemoryConnection final : private jxsock::FrameStream {
 
  private:
   std::optional<MessageBuffer> ReceiveAtMost(std::size_t /*size*/) override { return std::nullopt; }
+  bool HasMessage() const override { return false; }
   bool Send(ByteSpan message) override;
+  void Gather(bool /*gather*/) override {}
+  void Push() override {}
   std::size_t Backlog() const override { return 0; }
   bool WaitForBacklog(std::size_t /*bytes*/) override { return true; }
   void Flush(std::chrono::milliseconds /*limit*/) override {}

@@ -27,6 +27,8 @@ class MemorySocket final : public Implements<IZeltoClientSocket> {
     return S_OK;
   }
 
+  void Gather(bool /*gather*/) override {}
+
   void Close() override {
     {
       const ScopedLock lock(lock_);

@@ -71,6 +71,10 @@ void DatabaseLink::Post(MessageBuffer& request, ConnectionId connection) {
   if (const ComPtr<KeldrinSocket> socket = Socket()) socket->Post(request, connection);
 }
 
+void DatabaseLink::Gather(bool gather) {
+  if (const ComPtr<KeldrinSocket> socket = Socket()) socket->Gather(gather);
+}
+
 ReceiveThrottle::Ticket DatabaseLink::CountUndelivered(std::size_t bytes) const {
   const ScopedLock lock(state_lock_);
   return socket_ ? socket_->throttle().CountUndelivered(bytes) : nullptr;

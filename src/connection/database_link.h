@@ -46,6 +46,8 @@ class DatabaseLink {
   PendingReply Send(MessageBuffer& request, ConnectionId connection);
   // The same for a request that is not answered.
   void Post(MessageBuffer& request, ConnectionId connection);
+  // See KeldrinSocket::Gather.
+  void Gather(bool gather);
 
   // Counts a message of that size against the socket's reading ahead, until the ticket is dropped.
   ReceiveThrottle::Ticket CountUndelivered(std::size_t bytes) const;

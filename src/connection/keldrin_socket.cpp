@@ -64,6 +64,11 @@ void KeldrinSocket::Post(MessageBuffer& request, ConnectionId connection) {
   if (IsOn(connection)) client_->Send(&request, kNoTimeout);
 }
 
+void KeldrinSocket::Gather(bool gather) {
+  const ScopedLock lock(send_lock_);
+  if (client_) client_->Gather(gather);
+}
+
 bool KeldrinSocket::IsOn(ConnectionId connection) const {
   return connection != kNoConnection && connection == connection_;
 }

@@ -57,6 +57,8 @@ class KeldrinSocket final : public Implements<IZeltoSocketReceiver> {
   PendingReply Send(MessageBuffer& request, ConnectionId connection);
   // Sends a request that is not answered, if `connection` is the present one.
   void Post(MessageBuffer& request, ConnectionId connection);
+  // See IZeltoClientSocket::Gather.
+  void Gather(bool gather);
 
   // These wait for a receiver's call that is under way, so the caller holds no lock that receivers
   // take. After UnregisterReceiver, no call on the receiver runs on another thread and none starts.

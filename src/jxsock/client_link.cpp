@@ -60,6 +60,17 @@ bool ClientLink::Send(const MessageBuffer& message, bool may_wait) {
   return stream->Send(message.Bytes());
 }
 
+void ClientLink::Gather(bool gather) {
+  std::shared_ptr<FrameStream> stream;
+  {
+    const ScopedLock lock(lock_);
+    stream = stream_;
+  }
+  if (!stream) return;
+  stream->Gather(gather);
+  if (!gather) stream->Push();
+}
+
 void ClientLink::Close() {
   std::shared_ptr<FrameStream> stream;
   {

@@ -22,6 +22,8 @@ class ClientLink {
 
   // False if the connection is lost. `may_wait` lets a large backlog hold the caller back.
   bool Send(const MessageBuffer& message, bool may_wait);
+  // See FrameStream::Gather. Stopping sends what was gathered.
+  void Gather(bool gather);
   void Close();
 
  private:

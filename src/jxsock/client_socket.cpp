@@ -29,6 +29,10 @@ class ClientSocket final : public Implements<IZeltoClientSocket> {
     return NoThrow([&] { return link_->Send(*message, may_wait) ? S_OK : ZELTO_E_DISCONNECTED; });
   }
 
+  void Gather(bool gather) override {
+    IgnoreExceptions([&] { link_->Gather(gather); });
+  }
+
   // Letting go of the receiver may release this socket, so the call holds the link itself.
   void Close() override { std::shared_ptr(link_)->Close(); }
 

@@ -14,6 +14,12 @@ std::optional<MessageBuffer> FrameReader::Next(std::size_t max_size) {
   return std::nullopt;
 }
 
+bool FrameReader::HasFrame() const {
+  if (buffered_.size() < sizeof(std::uint32_t)) return false;
+  const auto length = ByteReader(buffered_).Read<std::uint32_t>();
+  return buffered_.size() - sizeof length >= length;
+}
+
 std::optional<std::uint32_t> FrameReader::ReadLength() {
   std::array<std::uint8_t, sizeof(std::uint32_t)> field{};
   for (std::span<std::uint8_t> missing = field; !missing.empty();) {

@@ -19,6 +19,9 @@ class FrameReader {
   // the frame is longer than `max_size`; no frame can be read after that.
   std::optional<MessageBuffer> Next(std::size_t max_size = SIZE_MAX);
 
+  // Whether the next frame has come whole, so that Next would not wait for the socket.
+  bool HasFrame() const;
+
   // How many bytes have been read from the socket. Any thread may ask.
   std::uint64_t total() const { return total_; }
 

@@ -39,6 +39,8 @@ class TcpFrameStream final : public FrameStream {
     return message;
   }
 
+  bool HasMessage() const override { return !shut_down_ && reader_.HasFrame(); }
+
   bool Send(ByteSpan message) override {
     const ScopedLock lock(lock_);
     if (ended_) return false;
@@ -48,6 +50,16 @@ class TcpFrameStream final : public FrameStream {
     last_sent_ = steady_clock::now();
     if (!had_backlog && writer_.backlog() > 0) wake_keeper_.Set();
     return accepted;
+  }
+
+  void Gather(bool gather) override {
+    const ScopedLock lock(lock_);
+    gathering_ = gather;
+  }
+
+  void Push() override {
+    const ScopedLock lock(lock_);
+    if (std::exchange(held_, false)) socket_.Push();
   }
 
   std::size_t Backlog() const override {
@@ -87,8 +99,9 @@ class TcpFrameStream final : public FrameStream {
   }
 
   bool Write(ByteSpan message) REQUIRES(lock_) {
+    held_ = gathering_;
     try {
-      return writer_.Write(message);
+      return writer_.Write(message, gathering_);
     } catch (...) {
       return false;
     }
@@ -97,6 +110,7 @@ class TcpFrameStream final : public FrameStream {
   void Keep() {
     const milliseconds look = std::max(timing_.silence / kLooksPerSilence, milliseconds(1));
     while (!ended_ && !PeerIsSilent() && WriteBacklog()) {
+      PushIfStale();
       const milliseconds pause = std::min(look, SendHeartbeatIfDue());
       if (Backlog() > 0) {
         socket_.WaitUntilWritable(pause);
@@ -112,8 +126,18 @@ class TcpFrameStream final : public FrameStream {
     progress_.NotifyAll();
     const std::size_t before = writer_.backlog();
     const bool alive = writer_.WriteBacklog();
+    if (writer_.backlog() < before) held_ = false;  // a write without gathering sends it all
     stalled_ = backlog_waiters_ > 0 && writer_.backlog() == before;
     return alive;
+  }
+
+  // What has been held since the keeper's last look goes now, whoever meant to send more.
+  void PushIfStale() {
+    const ScopedLock lock(lock_);
+    if (std::exchange(held_at_last_look_, held_) && held_) {
+      socket_.Push();
+      held_ = false;
+    }
   }
 
   // Returns the time until the next one is due.
@@ -147,6 +171,9 @@ class TcpFrameStream final : public FrameStream {
   int backlog_waiters_ GUARDED_BY(lock_) = 0;
   FrameWriter writer_ GUARDED_BY(lock_){socket_};
   steady_clock::time_point last_sent_ GUARDED_BY(lock_) = steady_clock::now();
+  bool gathering_ GUARDED_BY(lock_) = false;
+  bool held_ GUARDED_BY(lock_) = false;  // The system may keep back what was written last.
+  bool held_at_last_look_ GUARDED_BY(lock_) = false;
 
   // Only the keeper uses these.
   bool stalled_ = false;  // Somebody waits for the backlog, and the peer is taking none of it.

@@ -27,9 +27,19 @@ class FrameStream {
   // The same, but a message that is announced as longer than `size` ends the connection at once.
   virtual std::optional<MessageBuffer> ReceiveAtMost(std::size_t size) = 0;
 
+  // Whether the next message has come whole, so that Receive would not wait. For the receiving
+  // thread.
+  virtual bool HasMessage() const = 0;
+
   // Sends a message that is not empty, and never waits: what the network does not take at once is
   // kept and goes out in order. False once the connection has ended.
   virtual bool Send(ByteSpan message) = 0;
+  // While gathering, what is sent waits in the system for what is sent next, so that messages sent
+  // one after the other leave in as few packets as it can make, and wake the peer once. The first
+  // message sent without gathering takes them along, and so does Push. What waits longer than a
+  // few hundred milliseconds goes by itself.
+  virtual void Gather(bool gather) = 0;
+  virtual void Push() = 0;
 
   // The bytes that Send has accepted and the network has not yet taken.
   virtual std::size_t Backlog() const = 0;

@@ -14,12 +14,13 @@ constexpr std::size_t kChunkSize = 64 * 1024;
 
 }  // namespace
 
-bool FrameWriter::Write(ByteSpan message) {
+bool FrameWriter::Write(ByteSpan message, bool more) {
   if (!std::in_range<std::uint32_t>(message.size())) return false;
   const auto length = static_cast<std::uint32_t>(message.size());
   const auto header = std::bit_cast<std::array<std::uint8_t, sizeof length>>(length);
 
-  const std::optional<std::size_t> taken = chunks_.empty() ? socket_.Write(header, message) : 0;
+  const std::optional<std::size_t> taken =
+      chunks_.empty() ? socket_.Write(header, message, more) : 0;
   if (!taken) return false;
   const std::size_t of_header = std::min(*taken, header.size());
   Keep(ByteSpan(header).subspan(of_header));

@@ -13,8 +13,9 @@ class FrameWriter {
  public:
   explicit FrameWriter(const TcpSocket& socket) : socket_(socket) {}
 
-  // An empty message makes a heartbeat.
-  bool Write(ByteSpan message);
+  // An empty message makes a heartbeat. With `more`, the system may keep the frame back for the
+  // next one, as TcpSocket::Write does.
+  bool Write(ByteSpan message, bool more = false);
   // Writes as much of the backlog as the network takes.
   bool WriteBacklog();
 

@@ -23,10 +23,7 @@ std::size_t QueueSize(int descriptor, unsigned long queue) {
 
 }  // namespace
 
-TcpSocket::TcpSocket(int descriptor) : descriptor_(descriptor) {
-  const int on = 1;
-  setsockopt(descriptor_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-}
+TcpSocket::TcpSocket(int descriptor) : descriptor_(descriptor) { Push(); }
 
 TcpSocket::~TcpSocket() {
   if (descriptor_ != kNone) close(descriptor_);
@@ -43,15 +40,22 @@ std::size_t TcpSocket::Read(std::span<std::uint8_t> buffer) const {
   return count > 0 ? static_cast<std::size_t>(count) : 0;
 }
 
-std::optional<std::size_t> TcpSocket::Write(ByteSpan head, ByteSpan tail) const {
+std::optional<std::size_t> TcpSocket::Write(ByteSpan head, ByteSpan tail, bool more) const {
   std::array pieces{Piece(head), Piece(tail)};
   msghdr message{};
   message.msg_iov = pieces.data();
   message.msg_iovlen = pieces.size();
-  const ssize_t count = sendmsg(descriptor_, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+  const int flags = MSG_DONTWAIT | MSG_NOSIGNAL | (more ? MSG_MORE : 0);
+  const ssize_t count = sendmsg(descriptor_, &message, flags);
   if (count >= 0) return static_cast<std::size_t>(count);
   if (errno == EAGAIN || errno == EINTR) return 0;
   return std::nullopt;
+}
+
+// Setting TCP_NODELAY, even again, sends at once what is waiting.
+void TcpSocket::Push() const {
+  const int on = 1;
+  setsockopt(descriptor_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 void TcpSocket::WaitUntilWritable(std::chrono::milliseconds limit) const {

@@ -31,8 +31,12 @@ class TcpSocket {
   // Waits for bytes and returns how many were read: 0 once the connection has ended.
   std::size_t Read(std::span<std::uint8_t> buffer) const;
   // Writes as much of `head` and then `tail` as the network takes at once, which may be 0 bytes.
-  // Nothing once the connection has ended.
-  std::optional<std::size_t> Write(ByteSpan head, ByteSpan tail = {}) const;
+  // With `more`, the system keeps them back for what is written next, and sends them all in as few
+  // packets as it can once a write comes without it, or Push. Nothing once the connection has
+  // ended.
+  std::optional<std::size_t> Write(ByteSpan head, ByteSpan tail = {}, bool more = false) const;
+  // Sends what writes with `more` left waiting.
+  void Push() const;
   void WaitUntilWritable(std::chrono::milliseconds limit) const;
 
   // The bytes that the system holds: arrived but not read, and written but not sent.

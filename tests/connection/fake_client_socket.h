@@ -35,6 +35,7 @@ class FakeClientSocket final : public Implements<IZeltoClientSocket> {
     return result;
   }
 
+  void Gather(bool /*gather*/) override {}
   void Close() override { receiver_.Reset(); }
   bool closed() const { return !receiver_; }
 

@@ -162,6 +162,20 @@ TEST_F(ClientSocketTest, BacklogHoldsTheSenderBack) {
   EXPECT_EQ(Hex(server->Receive().value()), "01");
 }
 
+TEST_F(ClientSocketTest, GatheredMessagesLeaveTogether) {
+  const auto server = OpenAndAccept();
+  socket_->Gather(true);
+  ASSERT_EQ(Send(FromHex("01")), S_OK);
+  ASSERT_EQ(Send(FromHex("02 03")), S_OK);
+  auto first = std::async(std::launch::async, [&] { return server->Receive(); });
+  EXPECT_EQ(first.wait_for(100ms), std::future_status::timeout);
+  socket_->Gather(false);
+  EXPECT_EQ(Hex(first.get().value()), "01");
+  // The second came in the same read.
+  EXPECT_TRUE(server->HasMessage());
+  EXPECT_EQ(Hex(server->Receive().value()), "02 03");
+}
+
 TEST_F(ClientSocketTest, CloseWaitsForARunningCallback) {
   Event resume;
   calls_->on_receive = [&] { resume.Wait(); };

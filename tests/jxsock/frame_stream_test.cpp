@@ -51,6 +51,45 @@ TEST_F(FrameStreamTest, SpeaksTheFraming) {
   EXPECT_FALSE(stream->Send(FromHex("01")));
 }
 
+TEST_F(FrameStreamTest, KnowsWhetherTheNextMessageHasComeWhole) {
+  const TcpSocket peer = ConnectRaw();
+  const auto stream = listener_->Accept();
+  peer.Write(FromHex("01000000 11 02000000 22"));
+  EXPECT_EQ(Hex(stream->Receive().value()), "11");
+  EXPECT_FALSE(stream->HasMessage());
+  peer.Write(FromHex("33 01000000 44"));
+  EXPECT_EQ(Hex(stream->Receive().value()), "22 33");
+  EXPECT_TRUE(stream->HasMessage());
+  EXPECT_EQ(Hex(stream->Receive().value()), "44");
+  EXPECT_FALSE(stream->HasMessage());
+}
+
+TEST_F(FrameStreamTest, GatheredMessagesWaitForTheNextOrForAPush) {
+  const TcpSocket peer = ConnectRaw();
+  const auto stream = listener_->Accept();
+  const auto nothing_arrives = [&] {
+    std::this_thread::sleep_for(50ms);
+    return peer.Unread() == 0;
+  };
+  stream->Gather(true);
+  ASSERT_TRUE(stream->Send(FromHex("01")));
+  ASSERT_TRUE(stream->Send(FromHex("02")));
+  EXPECT_TRUE(nothing_arrives());
+  stream->Push();
+  EXPECT_EQ(ReadRaw(peer, 10), "01 00 00 00 01 01 00 00 00 02");
+
+  ASSERT_TRUE(stream->Send(FromHex("03")));
+  EXPECT_TRUE(nothing_arrives());
+  stream->Gather(false);
+  ASSERT_TRUE(stream->Send(FromHex("04")));
+  EXPECT_EQ(ReadRaw(peer, 10), "01 00 00 00 03 01 00 00 00 04");
+
+  // Nobody has to push what was sent last: it goes by itself, soon.
+  stream->Gather(true);
+  ASSERT_TRUE(stream->Send(FromHex("05")));
+  EXPECT_EQ(ReadRaw(peer, 5), "01 00 00 00 05");
+}
+
 TEST_F(FrameStreamTest, BacklogGoesOutInOrder) {
   const auto sender = FrameStream::Connect(address());
   const auto receiver = listener_->Accept();

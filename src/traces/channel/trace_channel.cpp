@@ -44,6 +44,8 @@ PendingReply TraceChannel::Send(MessageBuffer& request) {
   return master_.link().Send(request, opened_on_);
 }
 
+void TraceChannel::Gather(bool gather) { master_.link().Gather(gather); }
+
 void TraceChannel::Post(MessageBuffer& request) {
   const ScopedLock lock(request_lock_);
   if (!IsOpen()) return;

@@ -40,6 +40,8 @@ class TraceChannel {
 
   // Sends a request that is not answered, unless the handles are lost.
   void Post(MessageBuffer& request);
+  // Lets the requests sent meanwhile leave together (see KeldrinSocket::Gather).
+  void Gather(bool gather);
 
   // Reopens the database and the trace if the connection has come back. S_OK if the trace is open.
   HRESULT Reconnect();

@@ -67,6 +67,8 @@ HRESULT TracePages::GetNetworkPage(const PageKey& key, bool closed, QueryPage* p
   return S_OK;
 }
 
+void TracePages::Gather(bool gather) { channel_.Gather(gather); }
+
 std::optional<TracePages::PageRequest> TracePages::RequestPage(const PagePlace& place) {
   PageKey key;
   {

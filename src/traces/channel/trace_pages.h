@@ -54,6 +54,8 @@ class TracePages {
   // Asks for the page unless it is cached already. Nothing for the page being written, whose
   // content is best fetched when it is wanted.
   std::optional<PageRequest> RequestPage(const PagePlace& place);
+  // Lets the requests sent meanwhile leave together (see KeldrinSocket::Gather).
+  void Gather(bool gather);
 
   // See MetablockTable.
   std::uint64_t LatestTime() const;

@@ -6,6 +6,22 @@
 #include "values/boundary.h"
 
 namespace jxhist {
+namespace {
+
+// Keeps the requests of one top-up together, so that they reach the server in one packet.
+class Gathering {
+ public:
+  explicit Gathering(TracePages& pages) : pages_(pages) { pages_.Gather(true); }
+  ~Gathering() { pages_.Gather(false); }
+
+  Gathering(const Gathering&) = delete;
+  Gathering& operator=(const Gathering&) = delete;
+
+ private:
+  TracePages& pages_;
+};
+
+}  // namespace
 
 HRESULT ReadAhead::GetPage(const PagePlace& place, QueryPage* page) {
   if (window_.empty() || !window_.front().place.IsPage(place.metakey, place.index)) {
@@ -25,8 +41,12 @@ void ReadAhead::Fill(const PagePlace& place, std::uint64_t start, std::uint64_t 
 }
 
 void ReadAhead::Extend(const PagePlace& place, std::uint64_t start, std::uint64_t end) {
+  // A full window is topped up only once half of it has been taken, so that its requests leave
+  // together and their replies come back together.
+  if (width_ == kMaxWindow && window_.size() > kMaxWindow / 2) return;
   const std::optional<PagePlace> current = pages_.CurrentPage();
   PagePlace last = window_.empty() ? place : window_.back().place;
+  const Gathering together(pages_);
   while (window_.size() < width_ && !cancel_) {
     // After the page being written the walk goes on as the table stands when it has read it.
     if (current && current->IsPage(last.metakey, last.index)) return;

@@ -20,7 +20,9 @@ namespace jxhist {
 // page, as a page fetched then would be.
 //
 // The window starts with one page and doubles with each page taken from it, so that a short walk,
-// or one that stops early, asks for little that it does not read. It belongs to its walk's thread.
+// or one that stops early, asks for little that it does not read. A full window is topped up once
+// half of it has been taken, so that the server gets its requests, and answers them, several at a
+// time. It belongs to its walk's thread.
 class ReadAhead {
  public:
   static constexpr std::size_t kMaxWindow = 8;
