@@ -59,7 +59,7 @@ class TcpFrameStream final : public FrameStream {
 
   void Push() override {
     const ScopedLock lock(lock_);
-    if (std::exchange(held_, false)) socket_.Push();
+    PushHeld();
   }
 
   std::size_t Backlog() const override {
@@ -76,6 +76,7 @@ class TcpFrameStream final : public FrameStream {
   }
 
   void Flush(milliseconds limit) override {
+    Push();
     // The system does not announce that its queue has run empty.
     const auto deadline = steady_clock::now() + limit;
     while (!ended_ && (Backlog() > 0 || socket_.Unsent() > 0) && steady_clock::now() < deadline) {
@@ -93,18 +94,25 @@ class TcpFrameStream final : public FrameStream {
   void End() {
     const ScopedLock lock(lock_);
     if (ended_.exchange(true)) return;
+    IgnoreExceptions([&] { writer_.Push(); });
     socket_.Shutdown();
     progress_.NotifyAll();
     wake_keeper_.Set();
   }
 
   bool Write(ByteSpan message) REQUIRES(lock_) {
-    held_ = gathering_;
     try {
       return writer_.Write(message, gathering_);
     } catch (...) {
       return false;
     }
+  }
+
+  void PushHeld() REQUIRES(lock_) {
+    bool pushed = false;
+    IgnoreExceptions([&] { pushed = writer_.Push(); });
+    if (!pushed) End();
+    if (writer_.backlog() > 0) wake_keeper_.Set();
   }
 
   void Keep() {
@@ -126,7 +134,6 @@ class TcpFrameStream final : public FrameStream {
     progress_.NotifyAll();
     const std::size_t before = writer_.backlog();
     const bool alive = writer_.WriteBacklog();
-    if (writer_.backlog() < before) held_ = false;  // a write without gathering sends it all
     stalled_ = backlog_waiters_ > 0 && writer_.backlog() == before;
     return alive;
   }
@@ -134,10 +141,7 @@ class TcpFrameStream final : public FrameStream {
   // What has been held since the keeper's last look goes now, whoever meant to send more.
   void PushIfStale() {
     const ScopedLock lock(lock_);
-    if (std::exchange(held_at_last_look_, held_) && held_) {
-      socket_.Push();
-      held_ = false;
-    }
+    if (std::exchange(held_at_last_look_, writer_.holding()) && writer_.holding()) PushHeld();
   }
 
   // Returns the time until the next one is due.
@@ -172,7 +176,6 @@ class TcpFrameStream final : public FrameStream {
   FrameWriter writer_ GUARDED_BY(lock_){socket_};
   steady_clock::time_point last_sent_ GUARDED_BY(lock_) = steady_clock::now();
   bool gathering_ GUARDED_BY(lock_) = false;
-  bool held_ GUARDED_BY(lock_) = false;  // The system may keep back what was written last.
   bool held_at_last_look_ GUARDED_BY(lock_) = false;
 
   // Only the keeper uses these.

@@ -34,10 +34,10 @@ class FrameStream {
   // Sends a message that is not empty, and never waits: what the network does not take at once is
   // kept and goes out in order. False once the connection has ended.
   virtual bool Send(ByteSpan message) = 0;
-  // While gathering, what is sent waits in the system for what is sent next, so that messages sent
-  // one after the other leave in as few packets as it can make, and wake the peer once. The first
-  // message sent without gathering takes them along, and so does Push. What waits longer than a
-  // few hundred milliseconds goes by itself.
+  // While gathering, what is sent waits in memory for what is sent next, up to some kilobytes, so
+  // that messages sent one after the other leave in one write and wake the peer once. The first
+  // message sent without gathering takes them along, and so does Push; so does the end of the
+  // connection. What waits longer than a few hundred milliseconds goes by itself.
   virtual void Gather(bool gather) = 0;
   virtual void Push() = 0;
 

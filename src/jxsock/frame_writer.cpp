@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdint>
+#include <new>
 #include <utility>
 
 namespace jxhist::jxsock {
 namespace {
 
-// Small frames are kept together up to this size, so that one write takes many of them.
+// Small frames are kept together up to this size, so that one write takes many of them. Frames
+// are held back up to the same size.
 constexpr std::size_t kChunkSize = 64 * 1024;
 
 }  // namespace
@@ -18,15 +19,17 @@ bool FrameWriter::Write(ByteSpan message, bool more) {
   if (!std::in_range<std::uint32_t>(message.size())) return false;
   const auto length = static_cast<std::uint32_t>(message.size());
   const auto header = std::bit_cast<std::array<std::uint8_t, sizeof length>>(length);
+  const std::array<ByteSpan, 2> frame{header, message};
 
-  const std::optional<std::size_t> taken =
-      chunks_.empty() ? socket_.Write(header, message, more) : 0;
-  if (!taken) return false;
-  const std::size_t of_header = std::min(*taken, header.size());
-  Keep(ByteSpan(header).subspan(of_header));
-  Keep(message.subspan(*taken - of_header));
-  return true;
+  if (!chunks_.empty()) {
+    for (const ByteSpan piece : frame) Keep(piece);
+    return true;
+  }
+  if (more && Hold(frame)) return true;
+  return WriteHeldAnd(frame);
 }
+
+bool FrameWriter::Push() { return !holding() || WriteHeldAnd({}); }
 
 bool FrameWriter::WriteBacklog() {
   while (!chunks_.empty()) {
@@ -39,6 +42,40 @@ bool FrameWriter::WriteBacklog() {
     chunks_.pop_front();
     written_ = 0;
   }
+  return true;
+}
+
+// Without the memory to hold a frame, it is written at once.
+bool FrameWriter::Hold(std::span<const ByteSpan> frame) {
+  const std::size_t size = frame[0].size() + frame[1].size();
+  if (held_.size() + size > kChunkSize) return false;
+  const std::size_t before = held_.size();
+  try {
+    for (const ByteSpan piece : frame) held_.insert(held_.end(), piece.begin(), piece.end());
+  } catch (const std::bad_alloc&) {
+    held_.resize(before);
+    return false;
+  }
+  return true;
+}
+
+bool FrameWriter::WriteHeldAnd(std::span<const ByteSpan> pieces) {
+  // Whatever happens, nothing is held afterwards, so that no byte is ever written twice.
+  std::vector<std::uint8_t> held = std::exchange(held_, {});
+  std::array<ByteSpan, TcpSocket::kMaxPieces> all{ByteSpan(held)};
+  const auto end = std::ranges::copy(pieces, all.begin() + 1).out;
+  const std::span<const ByteSpan> written(all.begin(), end);
+
+  const std::optional<std::size_t> taken = socket_.Write(written);
+  if (!taken) return false;
+  std::size_t skipped = *taken;
+  for (const ByteSpan piece : written) {
+    const std::size_t of_piece = std::min(skipped, piece.size());
+    Keep(piece.subspan(of_piece));
+    skipped -= of_piece;
+  }
+  held.clear();
+  held_ = std::move(held);  // and its memory, for the next frames held back
   return true;
 }
 

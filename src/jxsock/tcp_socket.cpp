@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -23,7 +24,11 @@ std::size_t QueueSize(int descriptor, unsigned long queue) {
 
 }  // namespace
 
-TcpSocket::TcpSocket(int descriptor) : descriptor_(descriptor) { Push(); }
+// Each write leaves at once: what belongs together is written together.
+TcpSocket::TcpSocket(int descriptor) : descriptor_(descriptor) {
+  const int on = 1;
+  setsockopt(descriptor_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
 
 TcpSocket::~TcpSocket() {
   if (descriptor_ != kNone) close(descriptor_);
@@ -40,22 +45,17 @@ std::size_t TcpSocket::Read(std::span<std::uint8_t> buffer) const {
   return count > 0 ? static_cast<std::size_t>(count) : 0;
 }
 
-std::optional<std::size_t> TcpSocket::Write(ByteSpan head, ByteSpan tail, bool more) const {
-  std::array pieces{Piece(head), Piece(tail)};
+std::optional<std::size_t> TcpSocket::Write(std::span<const ByteSpan> pieces) const {
+  std::array<iovec, kMaxPieces> vector{};
+  if (pieces.size() > vector.size()) return std::nullopt;
+  std::ranges::transform(pieces, vector.begin(), Piece);
   msghdr message{};
-  message.msg_iov = pieces.data();
+  message.msg_iov = vector.data();
   message.msg_iovlen = pieces.size();
-  const int flags = MSG_DONTWAIT | MSG_NOSIGNAL | (more ? MSG_MORE : 0);
-  const ssize_t count = sendmsg(descriptor_, &message, flags);
+  const ssize_t count = sendmsg(descriptor_, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
   if (count >= 0) return static_cast<std::size_t>(count);
   if (errno == EAGAIN || errno == EINTR) return 0;
   return std::nullopt;
-}
-
-// Setting TCP_NODELAY, even again, sends at once what is waiting.
-void TcpSocket::Push() const {
-  const int on = 1;
-  setsockopt(descriptor_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 void TcpSocket::WaitUntilWritable(std::chrono::milliseconds limit) const {

@@ -30,13 +30,13 @@ class TcpSocket {
 
   // Waits for bytes and returns how many were read: 0 once the connection has ended.
   std::size_t Read(std::span<std::uint8_t> buffer) const;
-  // Writes as much of `head` and then `tail` as the network takes at once, which may be 0 bytes.
-  // With `more`, the system keeps them back for what is written next, and sends them all in as few
-  // packets as it can once a write comes without it, or Push. Nothing once the connection has
-  // ended.
-  std::optional<std::size_t> Write(ByteSpan head, ByteSpan tail = {}, bool more = false) const;
-  // Sends what writes with `more` left waiting.
-  void Push() const;
+  static constexpr std::size_t kMaxPieces = 4;
+
+  // Writes as much of the pieces, one after the other, as the network takes at once, which may be
+  // 0 bytes. One system call, so that what is written together leaves together. Nothing once the
+  // connection has ended.
+  std::optional<std::size_t> Write(std::span<const ByteSpan> pieces) const;
+  std::optional<std::size_t> Write(ByteSpan bytes) const { return Write({&bytes, 1}); }
   void WaitUntilWritable(std::chrono::milliseconds limit) const;
 
   // The bytes that the system holds: arrived but not read, and written but not sent.

@@ -84,10 +84,13 @@ TEST_F(FrameStreamTest, GatheredMessagesWaitForTheNextOrForAPush) {
   ASSERT_TRUE(stream->Send(FromHex("04")));
   EXPECT_EQ(ReadRaw(peer, 10), "01 00 00 00 03 01 00 00 00 04");
 
-  // Nobody has to push what was sent last: it goes by itself, soon.
+  // Nobody has to push what was sent last: it goes by itself, soon, or with the connection's end.
   stream->Gather(true);
   ASSERT_TRUE(stream->Send(FromHex("05")));
   EXPECT_EQ(ReadRaw(peer, 5), "01 00 00 00 05");
+  ASSERT_TRUE(stream->Send(FromHex("06")));
+  stream->Shutdown();
+  EXPECT_EQ(ReadRaw(peer, 5), "01 00 00 00 06");
 }
 
 TEST_F(FrameStreamTest, BacklogGoesOutInOrder) {
