@@ -14,6 +14,10 @@ namespace {
 
 // A file may be opened again while its last user is still closing it.
 constexpr int kBusyTimeoutMs = 5'000;
+// Only one server serves a folder, so its files need no locks that other processes could see. This
+// file system takes one exclusive lock for the process, and the connections within it coordinate
+// in memory, where the log's index lives too: a read costs no system call for its locks.
+constexpr const char* kFileSystem = "unix-excl";
 // A commit that leaves the log longer moves it into the file.
 constexpr int kAutoCheckpointPages = 4096;
 
@@ -61,7 +65,7 @@ void Rows::Bind(int index, jxhist::ByteSpan blob) {
 }
 
 Store::Store(const std::filesystem::path& file, int open_flags)
-    : file_(file.string(), open_flags | SQLite::OPEN_NOMUTEX, kBusyTimeoutMs) {}
+    : file_(file.string(), open_flags | SQLite::OPEN_NOMUTEX, kBusyTimeoutMs, kFileSystem) {}
 
 Store::Store(const std::filesystem::path& file)
     : Store(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE) {
