@@ -41,9 +41,9 @@ void ReadAhead::Fill(const PagePlace& place, std::uint64_t start, std::uint64_t 
 }
 
 void ReadAhead::Extend(const PagePlace& place, std::uint64_t start, std::uint64_t end) {
-  // A full window is topped up only once half of it has been taken, so that its requests leave
-  // together and their replies come back together.
-  if (width_ == kMaxWindow && window_.size() > kMaxWindow / 2) return;
+  // A full window is topped up only once a few of its pages have been taken, so that their
+  // requests leave together and their replies come back together.
+  if (width_ == kMaxWindow && window_.size() > kMaxWindow - kTopUp) return;
   const std::optional<PagePlace> current = pages_.CurrentPage();
   PagePlace last = window_.empty() ? place : window_.back().place;
   const Gathering together(pages_);

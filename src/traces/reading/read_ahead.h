@@ -20,12 +20,14 @@ namespace jxhist {
 // page, as a page fetched then would be.
 //
 // The window starts with one page and doubles with each page taken from it, so that a short walk,
-// or one that stops early, asks for little that it does not read. A full window is topped up once
-// half of it has been taken, so that the server gets its requests, and answers them, several at a
-// time. It belongs to its walk's thread.
+// or one that stops early, asks for little that it does not read. A full window is topped up
+// kTopUp pages at a time, so that the server gets its requests, and answers them, several at a
+// time, while the pages still in the window keep the walk busy until the answers come. It belongs
+// to its walk's thread.
 class ReadAhead {
  public:
-  static constexpr std::size_t kMaxWindow = 8;
+  static constexpr std::size_t kMaxWindow = 24;
+  static constexpr std::size_t kTopUp = 8;
 
   ReadAhead(TracePages& pages, const std::atomic<bool>& cancel) : pages_(pages), cancel_(cancel) {}
 
