@@ -40,8 +40,6 @@ bool Take(std::optional<TraceValueRecord>& ahead, TraceValueRecord* record) {
 
 }  // namespace
 
-bool TraceValueRecord::IsStepped() const { return (flags & TraceRecordHeader::kStepped) != 0; }
-
 Cracker::Cracker(ByteSpan page, std::uint64_t start, std::uint64_t end)
     : end_(end), first_run_(page), next_run_(first_run_) {
   if (first_run_.AtEnd()) return;
@@ -53,8 +51,8 @@ Cracker::Cracker(ByteSpan page, std::uint64_t start, std::uint64_t end)
   }
 }
 
-bool Cracker::next(TraceValueRecord* record) {
-  return Take(first_ahead_, record) || Take(second_ahead_, record) || readInRange(record);
+bool Cracker::nextAhead(TraceValueRecord* record) {
+  return Take(first_ahead_, record) || Take(second_ahead_, record);
 }
 
 std::uint32_t Cracker::countPoints() const {

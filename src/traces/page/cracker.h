@@ -35,7 +35,7 @@ struct TraceValueRecord {
   }
   bool IsLaterPiece() const { return IsPiece() && piece.number > 1; }
   // Whether the value holds until the next record.
-  bool IsStepped() const;
+  bool IsStepped() const { return (flags & TraceRecordHeader::kStepped) != 0; }
 
   TraceValueKind kind = TraceValueKind::kNone;
   std::uint8_t flags = 0;
@@ -57,7 +57,10 @@ class Cracker {
   Cracker(ByteSpan page, std::uint64_t start, std::uint64_t end);
 
   // False at the end.
-  bool next(TraceValueRecord* record);
+  bool next(TraceValueRecord* record) {
+    if (first_ahead_ || second_ahead_) return nextAhead(record);
+    return readInRange(record);
+  }
   // The records of the runs that reach into the range.
   std::uint32_t countPoints() const;
   // The stepped flag and the VarTag of the last run of values that starts by the end time.
@@ -65,6 +68,7 @@ class Cracker {
 
  private:
   void seekStart(std::uint64_t start);
+  bool nextAhead(TraceValueRecord* record);
   std::optional<TraceValueRecord> readAhead();
   bool readInRange(TraceValueRecord* record);
   bool readRecord(TraceValueRecord* record);

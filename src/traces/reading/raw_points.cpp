@@ -17,10 +17,16 @@ HRESULT RawPoints::NextRaw(TracePoint* point) {
   return result;
 }
 
+// Numbers are by far the most common records, so they take the short way.
 HRESULT RawPoints::ValueOf(const TraceValueRecord& record, VarData* value) {
-  if (record.kind == TraceValueKind::kNumber) {
-    value->SetDouble(record.number);
-  } else if (record.kind == TraceValueKind::kBool) {
+  if (record.kind != TraceValueKind::kNumber) return ValueOfOther(record, value);
+  value->SetDouble(record.number);
+  mark_value_.Clear();
+  return S_OK;
+}
+
+HRESULT RawPoints::ValueOfOther(const TraceValueRecord& record, VarData* value) {
+  if (record.kind == TraceValueKind::kBool) {
     value->SetBool(record.number != 0 ? 1 : 0);
   } else if (record.kind == TraceValueKind::kMark) {
     return ValueOfMark(record, value);

@@ -25,6 +25,7 @@ class RawPoints final : public PointSource {
  private:
   // These return S_FALSE for a record that makes no point.
   HRESULT ValueOf(const TraceValueRecord& record, VarData* value);
+  HRESULT ValueOfOther(const TraceValueRecord& record, VarData* value);
   HRESULT ValueOfPiece(const TraceValueRecord& piece, VarData* value);
   HRESULT ValueOfMark(const TraceValueRecord& mark, VarData* value);
 

@@ -13,20 +13,14 @@ HRESULT RecordStream::Open() {
   return S_OK;
 }
 
-HRESULT RecordStream::NextRecord(TraceValueRecord* record) {
-  HRESULT result = S_OK;
-  gap_break_.Next(record, [&] { return Succeeded(result = ReadRecord(record)); });
-  return result;
-}
-
-HRESULT RecordStream::ReadRecord(TraceValueRecord* record) {
+HRESULT RecordStream::ReadFromNextPages(TraceValueRecord* record) {
   while (true) {
-    while (cracker_.next(record)) {
-      if (range_end_.Admit(record->time)) return S_OK;
-    }
     cracker_ = {};
     if (const HRESULT result = walk_.NextQueryPage(); Failed(result)) return result;
     EnterPage();
+    while (cracker_.next(record)) {
+      if (range_end_.Admit(record->time)) return S_OK;
+    }
   }
 }
 

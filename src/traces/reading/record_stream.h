@@ -23,13 +23,24 @@ class RecordStream {
   HRESULT Open();
   // ZELTO_E_NO_MORE_DATA at the end. It fails as PageWalk::NextQueryPage does.
   // The bytes of a piece are good until the next call.
-  HRESULT NextRecord(TraceValueRecord* record);
+  HRESULT NextRecord(TraceValueRecord* record) {
+    HRESULT result = S_OK;
+    gap_break_.Next(record, [&] { return Succeeded(result = ReadRecord(record)); });
+    return result;
+  }
 
   // The page of the latest record.
   const QueryPage& page() const { return walk_.page(); }
 
  private:
-  HRESULT ReadRecord(TraceValueRecord* record);
+  // Every value passes here, so the page at hand is read inline.
+  HRESULT ReadRecord(TraceValueRecord* record) {
+    while (cracker_.next(record)) {
+      if (range_end_.Admit(record->time)) return S_OK;
+    }
+    return ReadFromNextPages(record);
+  }
+  HRESULT ReadFromNextPages(TraceValueRecord* record);
   void EnterPage();
 
   PageWalk walk_;
