@@ -94,7 +94,7 @@ class TcpFrameStream final : public FrameStream {
   void End() {
     const ScopedLock lock(lock_);
     if (ended_.exchange(true)) return;
-    IgnoreExceptions([&] { writer_.Push(); });
+    PushWriter();
     socket_.Shutdown();
     progress_.NotifyAll();
     wake_keeper_.Set();
@@ -108,10 +108,16 @@ class TcpFrameStream final : public FrameStream {
     }
   }
 
+  bool PushWriter() REQUIRES(lock_) {
+    try {
+      return writer_.Push();
+    } catch (...) {
+      return false;
+    }
+  }
+
   void PushHeld() REQUIRES(lock_) {
-    bool pushed = false;
-    IgnoreExceptions([&] { pushed = writer_.Push(); });
-    if (!pushed) End();
+    if (!PushWriter()) End();
     if (writer_.backlog() > 0) wake_keeper_.Set();
   }
 

@@ -41,7 +41,8 @@ class FrameStream {
   virtual void Gather(bool gather) = 0;
   virtual void Push() = 0;
 
-  // The bytes that Send has accepted and the network has not yet taken.
+  // The bytes that Send has accepted and the network has not yet taken, apart from those that wait
+  // to be gathered with the next.
   virtual std::size_t Backlog() const = 0;
   // Waits until the backlog is at most `bytes`. False once the connection has ended.
   virtual bool WaitForBacklog(std::size_t bytes) = 0;
