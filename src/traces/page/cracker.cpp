@@ -97,24 +97,10 @@ std::optional<TraceValueRecord> Cracker::readAhead() {
   return readInRange(&record) ? std::optional(record) : std::nullopt;
 }
 
-bool Cracker::readInRange(TraceValueRecord* record) {
-  if (leading_break_) {
-    leading_break_ = false;
-    run_ = next_run_.run();
-    *record = newRecord(TraceValueKind::kBreak, run_.time);
-    return true;
-  }
-  if (done_ || !readRecord(record)) return false;
-  const bool was_past_end = std::exchange(past_end_, record->time > end_);
-  if (!was_past_end || record->IsLaterPiece()) return true;
-  done_ = true;
-  return false;
-}
-
-bool Cracker::readRecord(TraceValueRecord* record) {
-  if (records_left_ == 0) return readFullRecord(record);
-  readCompactRecord(record);
-  return true;
+void Cracker::readLeadingBreak(TraceValueRecord* record) {
+  leading_break_ = false;
+  run_ = next_run_.run();
+  *record = newRecord(TraceValueKind::kBreak, run_.time);
 }
 
 bool Cracker::readFullRecord(TraceValueRecord* record) {
@@ -135,9 +121,7 @@ bool Cracker::readFullRecord(TraceValueRecord* record) {
   return true;
 }
 
-void Cracker::readCompactRecord(TraceValueRecord* record) {
-  --records_left_;
-  if ((run_.stamp ? readTypedTime() : readTimeStamp()) && readData(record)) return;
+void Cracker::readUndecodable(TraceValueRecord* record) {
   *record = newRecord(TraceValueKind::kBreak, run_.time);
   records_left_ = 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "traces/page/run_cursor.h"
 #include "values/byte_reader.h"
@@ -70,10 +71,14 @@ class Cracker {
   void seekStart(std::uint64_t start);
   bool nextAhead(TraceValueRecord* record);
   std::optional<TraceValueRecord> readAhead();
+  // Every value passes these three, so they are inline, below.
   bool readInRange(TraceValueRecord* record);
   bool readRecord(TraceValueRecord* record);
-  bool readFullRecord(TraceValueRecord* record);
   void readCompactRecord(TraceValueRecord* record);
+  void readLeadingBreak(TraceValueRecord* record);
+  bool readFullRecord(TraceValueRecord* record);
+  // A compact record that cannot be decoded ends its run with a break.
+  void readUndecodable(TraceValueRecord* record);
   bool readFirstValue(TraceValueRecord* record);
   bool readTimeStamp();
   bool readTypedTime();
@@ -104,5 +109,30 @@ class Cracker {
   std::optional<TraceValueRecord> first_ahead_;
   std::optional<TraceValueRecord> second_ahead_;
 };
+
+inline bool Cracker::readInRange(TraceValueRecord* record) {
+  if (leading_break_) {
+    readLeadingBreak(record);
+    return true;
+  }
+  if (done_ || !readRecord(record)) return false;
+  const bool was_past_end = std::exchange(past_end_, record->time > end_);
+  if (!was_past_end || record->IsLaterPiece()) return true;
+  done_ = true;
+  return false;
+}
+
+inline bool Cracker::readRecord(TraceValueRecord* record) {
+  if (records_left_ == 0) return readFullRecord(record);
+  readCompactRecord(record);
+  return true;
+}
+
+inline void Cracker::readCompactRecord(TraceValueRecord* record) {
+  --records_left_;
+  if (!(run_.stamp ? readTypedTime() : readTimeStamp()) || !readData(record)) {
+    readUndecodable(record);
+  }
+}
 
 }  // namespace jxhist
