@@ -2,12 +2,15 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <memory>
 
 #include "harness/wait.h"
 #include "soak/report.h"
+#include "traces/cache/page.h"
 
 // Null unless a sanitizer has taken the allocator's place.
 extern "C" [[gnu::weak, gnu::visibility("default")]] std::size_t
@@ -19,6 +22,8 @@ namespace {
 constexpr std::size_t kKibibyte = 1024;
 // For the allocator's caches, and for what is set up once in the life of a process.
 constexpr std::size_t kHeapAllowance = 512 * kKibibyte;
+// A cached page's records of it, besides its content: its places in the cache's indexes, its lock.
+constexpr std::size_t kPageRecordBytes = 300;
 
 std::size_t HeapBytes() {
   if (__sanitizer_get_current_allocated_bytes != nullptr) {
@@ -33,6 +38,13 @@ std::size_t EntriesIn(const std::filesystem::path& folder) {
 }
 
 }  // namespace
+
+std::size_t CachedPageBytes() {
+  const std::size_t before = HeapBytes();
+  const auto content = std::make_shared<const PageContent>();
+  const std::size_t after = HeapBytes();
+  return std::max(after > before ? after - before : 0, sizeof *content) + kPageRecordBytes;
+}
 
 Footprint Footprint::Measure() {
   return {HeapBytes(), EntriesIn("/proc/self/task"), EntriesIn("/proc/self/fd")};

@@ -17,6 +17,10 @@ struct Footprint {
 
 std::ostream& operator<<(std::ostream& out, const Footprint& footprint);
 
+// What one page of the cache takes from the heap, as the allocator counts it. A sanitizer rounds a
+// page's content up further than the C library does.
+std::size_t CachedPageBytes();
+
 // Prints what the process holds. A breach unless that soon is no more than `baseline`.
 void ExpectNoGrowth(std::string_view when, const Footprint& baseline);
 

@@ -34,8 +34,6 @@ constexpr milliseconds kShortestRoundWithLongFreeze{15'000};
 constexpr int kFewestRounds = 2;
 // One round in so many has a long freeze.
 constexpr int kLongFreezeCycle = 3;
-// Until the clean-up the library may keep this: the cache's pages, and its records of them.
-constexpr std::size_t kFullPageCache = PageCache::kHardLimit * (kPageSize + 300);
 // The allocator counts as in use what it keeps at hand for the library's four threads and this one.
 constexpr std::size_t kThreadCaches = std::size_t{5} * 256 * 1024;
 
@@ -52,7 +50,8 @@ void PlayRounds(milliseconds length, test::ServerProcess& server, Watchdog& watc
       std::max(kFewestRounds, static_cast<int>((length - milliseconds(1)) / kLongestRound) + 1);
   const milliseconds round_length = length / rounds;
   Footprint baseline = Footprint::Measure();
-  baseline.heap_bytes += kFullPageCache + kThreadCaches;
+  // Until the clean-up the library may keep a full page cache.
+  baseline.heap_bytes += PageCache::kHardLimit * CachedPageBytes() + kThreadCaches;
   for (int number = 1; number <= rounds && Total(Tally::kBreaches) == 0; ++number) {
     const bool has_long_freeze =
         round_length >= kShortestRoundWithLongFreeze && number % kLongFreezeCycle == 2;
