@@ -172,12 +172,9 @@ bool Cracker::readTypedTime() {
   return cursor_.ok();
 }
 
-bool Cracker::readData(TraceValueRecord* record) {
+bool Cracker::readOtherData(TraceValueRecord* record) {
   *record = newRecord(TraceValueKind::kNumber, time_);
   switch (run_.type) {
-    case TraceRecordType::kNumber:
-      record->number = cursor_.Read<double>();
-      return cursor_.ok();
     case TraceRecordType::kQuantized:
       last_value_ = ValueDeltaCode::Apply(last_value_, ValueDeltaCode::Read(cursor_), quantum_);
       record->number = last_value_;
@@ -207,10 +204,6 @@ bool Cracker::readPiece(TraceValueKind kind, TraceValueRecord* record) {
   record->piece.count = cursor_.Read<std::uint16_t>();
   record->piece.bytes = cursor_.ReadBytes(cursor_.Read<std::uint16_t>());
   return cursor_.ok();
-}
-
-TraceValueRecord Cracker::newRecord(TraceValueKind kind, std::uint64_t time) const {
-  return {.kind = kind, .flags = run_.flags, .quality = quality_, .time = time, .piece = {}};
 }
 
 }  // namespace jxhist

@@ -71,10 +71,12 @@ class Cracker {
   void seekStart(std::uint64_t start);
   bool nextAhead(TraceValueRecord* record);
   std::optional<TraceValueRecord> readAhead();
-  // Every value passes these three, so they are inline, below.
+  // Every value passes these, so they are inline, below.
   bool readInRange(TraceValueRecord* record);
   bool readRecord(TraceValueRecord* record);
   void readCompactRecord(TraceValueRecord* record);
+  bool readData(TraceValueRecord* record);
+  TraceValueRecord newRecord(TraceValueKind kind, std::uint64_t time) const;
   void readLeadingBreak(TraceValueRecord* record);
   bool readFullRecord(TraceValueRecord* record);
   // A compact record that cannot be decoded ends its run with a break.
@@ -82,9 +84,8 @@ class Cracker {
   bool readFirstValue(TraceValueRecord* record);
   bool readTimeStamp();
   bool readTypedTime();
-  bool readData(TraceValueRecord* record);
+  bool readOtherData(TraceValueRecord* record);
   bool readPiece(TraceValueKind kind, TraceValueRecord* record);
-  TraceValueRecord newRecord(TraceValueKind kind, std::uint64_t time) const;
 
   std::uint64_t end_ = 0;
   // The run in which decoding began.
@@ -126,6 +127,18 @@ inline bool Cracker::readRecord(TraceValueRecord* record) {
   if (records_left_ == 0) return readFullRecord(record);
   readCompactRecord(record);
   return true;
+}
+
+// Plain numbers are the most common data.
+inline bool Cracker::readData(TraceValueRecord* record) {
+  if (run_.type != TraceRecordType::kNumber) return readOtherData(record);
+  *record = newRecord(TraceValueKind::kNumber, time_);
+  record->number = cursor_.Read<double>();
+  return cursor_.ok();
+}
+
+inline TraceValueRecord Cracker::newRecord(TraceValueKind kind, std::uint64_t time) const {
+  return {.kind = kind, .flags = run_.flags, .quality = quality_, .time = time, .piece = {}};
 }
 
 inline void Cracker::readCompactRecord(TraceValueRecord* record) {
