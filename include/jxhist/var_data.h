@@ -148,17 +148,19 @@ class JXHIST_API VarData {
   void Clear() noexcept { Replace(VarTag::kEmpty, 0); }
   /// Exchanges the two values.
   void Swap(VarData& other) noexcept {
-    std::swap(type_word_, other.type_word_);
-    std::swap(payload_, other.payload_);
+    const std::uint32_t type_word = type_word_;
+    const std::uint64_t payload = payload_;
+    Store(other.type_word_, other.payload_);
+    other.Store(type_word, payload);
   }
 
   /// The bits of the value. What the payload means depends on the tag.
   std::uint32_t type_word() const { return type_word_; }
   VarTag tag() const { return static_cast<VarTag>(static_cast<std::uint16_t>(type_word_)); }
-  std::uint64_t payload() const { return std::bit_cast<std::uint64_t>(payload_); }
+  std::uint64_t payload() const { return payload_; }
   /// The storage object, without a reference, or null. Only the library can use it.
   VarDataGuts* guts() const {
-    return (type_word_ & kStorageBit) != 0 ? std::bit_cast<VarDataGuts*>(payload_) : nullptr;
+    return (type_word_ & kStorageBit) != 0 ? std::bit_cast<VarDataGuts*>(payload()) : nullptr;
   }
 
   /// The setters replace the whole type word, display kind included, and copy what they are given.
@@ -182,7 +184,7 @@ class JXHIST_API VarData {
   }
   bool GetDouble(double* value) const {
     if (tag() != VarTag::kNumber) return false;
-    *value = std::bit_cast<double>(payload_);
+    *value = std::bit_cast<double>(payload());
     return true;
   }
   bool GetTime(std::uint64_t* nanoseconds) const {
@@ -269,16 +271,13 @@ class JXHIST_API VarData {
   static std::string FormatU32Hex(std::uint32_t value);
 
  private:
-  // Two words and not one 64-bit number, so that nothing pads the type word.
-  using Payload = std::array<std::uint32_t, 2>;
-
   static constexpr std::uint32_t TypeWordOf(VarTag tag) { return static_cast<std::uint32_t>(tag); }
   static void AddRefGuts(VarDataGuts* storage) noexcept;
   static void ReleaseGuts(VarDataGuts* storage) noexcept;
 
   void Store(std::uint32_t type_word, std::uint64_t payload) noexcept {
     type_word_ = type_word;
-    payload_ = std::bit_cast<Payload>(payload);
+    payload_ = payload;
   }
   void Replace(VarTag tag, std::uint64_t payload) noexcept {
     if (VarDataGuts* storage = guts()) ReleaseGuts(storage);
@@ -290,9 +289,11 @@ class JXHIST_API VarData {
   }
 
   std::uint32_t type_word_ = TypeWordOf(VarTag::kEmpty);
-  Payload payload_{};
+  // Packed, so that nothing pads the type word: the payload starts at byte 4. It is read and
+  // written as one 8-byte number, the way a reader of the value loads it back.
+  [[gnu::packed]] std::uint64_t payload_ = 0;
 };
 
-static_assert(sizeof(VarData) == 12, "applications rely on this layout");
+static_assert(sizeof(VarData) == 12 && alignof(VarData) == 4, "applications rely on this layout");
 
 }  // namespace jxhist

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <random>
 #include <sstream>
 #include <string>
@@ -58,13 +59,51 @@ void PrintValue(std::ostream& out, const TraceValueRecord& record) {
   }
 }
 
-// "1@10q5" is the value 1 at time 10, counted from `epoch`, with quality 5.
+std::vector<TraceValueRecord> OneByOne(Cracker cracker) {
+  std::vector<TraceValueRecord> records;
+  for (TraceValueRecord record; cracker.next(&record);) records.push_back(record);
+  return records;
+}
+
+// As a query reads: plain numbers in batches, and the other records one at a time.
+std::vector<TraceValueRecord> InBatches(Cracker cracker, std::uint64_t end) {
+  std::vector<TraceValueRecord> records;
+  NumberBatch batch;
+  for (TraceValueRecord record;; records.push_back(record)) {
+    cracker.readNumbers(end, &batch);
+    while (!batch.empty()) {
+      const NumberBatch::Number& number = batch.Take();
+      records.push_back({.kind = TraceValueKind::kNumber,
+                         .flags = batch.flags(),
+                         .quality = batch.quality(),
+                         .time = number.time,
+                         .number = number.value});
+    }
+    if (!cracker.next(&record)) return records;
+  }
+}
+
+// Every field, bit for bit.
+std::string Exactly(const std::vector<TraceValueRecord>& records) {
+  std::ostringstream out;
+  for (const TraceValueRecord& record : records) {
+    out << static_cast<int>(record.kind) << ' ' << int{record.flags} << ' ' << record.quality << ' '
+        << record.time << ' ' << std::bit_cast<std::uint64_t>(record.number) << ' '
+        << static_cast<const void*>(record.piece.bytes.data()) << ' ' << record.piece.bytes.size()
+        << ' ' << record.piece.number << ' ' << record.piece.count << '\n';
+  }
+  return out.str();
+}
+
+// "1@10q5" is the value 1 at time 10, counted from `epoch`, with quality 5. The records must be
+// the same whether plain numbers are read in batches or one by one.
 std::string Crack(const Bytes& page, std::uint64_t start = 0, std::uint64_t end = kForever,
                   std::uint64_t epoch = 0) {
+  const std::vector<TraceValueRecord> records = OneByOne(Cracker(page, start, end));
+  EXPECT_EQ(Exactly(InBatches(Cracker(page, start, end), end)), Exactly(records));
   std::ostringstream out;
   out.precision(12);
-  Cracker cracker(page, start, end);
-  for (TraceValueRecord record; cracker.next(&record);) {
+  for (const TraceValueRecord& record : records) {
     if (out.tellp() > 0) out << ' ';
     PrintValue(out, record);
     out << '@' << record.time - epoch;
@@ -86,6 +125,59 @@ const std::string kPiecesAt70 =  // two pieces at 70, and a whole value at 71
 const std::string kSteps =  // 100@10 on a grid of 0.5, and a step in each length of code
     "68 00 00 0600 2F00 0A00000000000000  000000000000E03F 0000000000005940"
     "02 FE  02 02  02 0181  02 030081  02 0700007F";
+
+// A run of 100 plain numbers, 1 at 10 with quality 5, 2 at 11 and so on, with these record flags.
+// The compact records take each length of time code in turn, or else absolute times.
+std::string RunOfNumbers(std::uint8_t flags, bool absolute_times = false) {
+  const std::string deltas_of_one[] = {"02", "0500", "0B0000", "7F01000000000000",
+                                       "FF0100000000000000"};
+  constexpr std::uint16_t kCount = 100;
+  constexpr std::uint64_t kFirstTime = 10;
+  MessageBuffer records;
+  ByteWriter(records).Write(std::uint32_t{5});
+  for (std::uint16_t i = 0; i < kCount; ++i) {
+    if (i > 0 && absolute_times) ByteWriter(records).Write(kFirstTime + i);
+    if (i > 0 && !absolute_times) {
+      ByteWriter(records).WriteBytes(FromHex(deltas_of_one[i % std::size(deltas_of_one)]));
+    }
+    ByteWriter(records).Write(double{i + 1.0});
+  }
+  MessageBuffer run;
+  ByteWriter(run)
+      .Write(TraceRecordType::kNumber)
+      .Write(absolute_times ? TraceRecordHeader::kAbsoluteTimes : std::uint8_t{0})
+      .Write(static_cast<std::uint8_t>(flags | TraceRecordHeader::kHasQuality))
+      .Write(kCount)
+      .Write(static_cast<std::uint16_t>(TraceRecordHeader::kSize + records.Size()))
+      .Write(kFirstTime)
+      .WriteBytes(records.Bytes());
+  return Hex(run);
+}
+
+TEST(CrackerTest, ReadsPlainNumbersInBatchesAsOneByOne) {
+  const struct {
+    std::uint64_t start, end;
+    const char* first;
+    const char* last;
+  } cases[] = {
+      {0, kForever, "1@10q5", "100@109q5 mark@200q5"},
+      {40, 75, "31@40q5", "66@75q5 67@76q5"},
+      {0, 73, "1@10q5", "64@73q5 65@74q5"},  // the first batch ends on the end
+      {74, 74, "65@74q5", "65@74q5 66@75q5"},
+      {109, 109, "100@109q5", "100@109q5 mark@200q5"},
+  };
+  for (const bool absolute_times : {false, true}) {
+    for (const std::uint8_t flags : {std::uint8_t{0}, TraceRecordHeader::kStepped}) {
+      const Bytes page =
+          PageOf({RunOfNumbers(flags, absolute_times), "80 00 00 0100 0F00 C800000000000000"});
+      for (const auto& c : cases) {
+        const std::string records = Crack(page, c.start, c.end);
+        EXPECT_TRUE(records.starts_with(c.first)) << records;
+        EXPECT_TRUE(records.ends_with(c.last)) << records;
+      }
+    }
+  }
+}
 
 TEST(CrackerTest, DecodesEveryTypeAndCode) {
   EXPECT_EQ(Crack(PageOf({kBreakAt10, kNumbers10To30, kBools30To50, kMarkAt60, kPiecesAt70})),
@@ -199,14 +291,19 @@ TEST(CrackerTest, TurnsDamageIntoBreaksOrAnEnd) {
 }
 
 TEST(CrackerTest, StaysInsideARandomlyDamagedPageAndEnds) {
-  const Bytes sound = PageOf({kBreakAt10, kSteps, kNumbers10To30, kBools30To50, kPiecesAt70});
+  const Bytes sound = PageOf({kBreakAt10, kSteps, kNumbers10To30, kBools30To50, kPiecesAt70,
+                              RunOfNumbers(TraceRecordHeader::kStepped)});
   std::mt19937 random(1);
   for (int round = 0; round < 20'000; ++round) {
     Bytes page(sound.begin(), sound.end() - static_cast<int>(random() % 2 * (random() % 200)));
     for (int hit = 0; hit < 4; ++hit)
       page[random() % page.size()] = static_cast<std::uint8_t>(random());
 
-    Cracker cracker(page, random() % 80, kForever);
+    const std::uint64_t start = random() % 80;
+    const std::uint64_t end = random() % 2 == 0 ? kForever : random() % 120;
+    ASSERT_EQ(Exactly(InBatches(Cracker(page, start, end), end)),
+              Exactly(OneByOne(Cracker(page, start, end))));
+    Cracker cracker(page, start, kForever);
     std::size_t records = 0;
     for (TraceValueRecord record; cracker.next(&record);) {
       ASSERT_LE(++records, page.size());

@@ -18,6 +18,13 @@ void ExpectCode(Number number, const char* hex) {
   ByteReader reader(buffer.Bytes());
   EXPECT_EQ(Code::Read(reader), number);
   EXPECT_TRUE(reader.ok() && reader.AtEnd()) << number;
+
+  // Read again with more bytes behind it, as a code inside a page has.
+  const std::size_t size = buffer.Size();
+  buffer.Append(FromHex("FF FF FF FF FF FF FF FF").data(), 8);
+  ByteReader inside(buffer.Bytes());
+  EXPECT_EQ(Code::Read(inside), number);
+  EXPECT_EQ(inside.position(), size) << number;
 }
 
 TEST(DeltaCodes, TimeTakesTheShortestForm) {

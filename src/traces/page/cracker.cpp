@@ -1,5 +1,6 @@
 #include "traces/page/cracker.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "jxhist/var_data.h"
@@ -49,6 +50,37 @@ Cracker::Cracker(ByteSpan page, std::uint64_t start, std::uint64_t end)
   } else {
     leading_break_ = first_run_.page_begins_with_break() && run.type != TraceRecordType::kBreak;
   }
+}
+
+bool Cracker::inPlainNumbers() const {
+  return records_left_ > 0 && run_.type == TraceRecordType::kNumber && !run_.stamp &&
+         !first_ahead_ && !second_ahead_ && !leading_break_ && !done_ && !past_end_;
+}
+
+void Cracker::readNumbers(std::uint64_t before, NumberBatch* batch) {
+  if (!inPlainNumbers()) return;
+  // The loop works on copies, which the compiler may keep in registers.
+  const std::uint64_t limit = std::min(before, end_);
+  const std::span room = batch->room();
+  std::size_t count = 0;
+  ByteReader reader = cursor_;
+  std::uint64_t time = time_;
+  std::uint16_t left = records_left_;
+  for (; left > 0 && count < room.size(); --left) {
+    const ByteReader record_start = reader;
+    const std::uint64_t record_time = NextTime(reader, time, run_.time_type, resolution_);
+    const double value = reader.Read<double>();
+    if (!reader.ok() || record_time >= limit) {
+      reader = record_start;
+      break;
+    }
+    time = record_time;
+    room[count++] = {time, value};
+  }
+  cursor_ = reader;
+  time_ = time;
+  records_left_ = left;
+  batch->Fill(count, quality_, run_.flags);
 }
 
 bool Cracker::nextAhead(TraceValueRecord* record) {
@@ -145,15 +177,6 @@ bool Cracker::readFirstValue(TraceValueRecord* record) {
       // The other types have the same data in a full record as in a compact one.
       return readData(record);
   }
-}
-
-bool Cracker::readTimeStamp() {
-  if ((run_.time_type & TraceRecordHeader::kAbsoluteTimes) != 0) {
-    time_ = cursor_.Read<std::uint64_t>() * resolution_;
-  } else {
-    time_ += TimeDeltaCode::Read(cursor_) * resolution_;
-  }
-  return cursor_.ok();
 }
 
 bool Cracker::readTypedTime() {

@@ -4,6 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "traces/page/delta_codes.h"
+#include "traces/page/number_batch.h"
 #include "traces/page/run_cursor.h"
 #include "values/byte_reader.h"
 #include "values/message_buffer.h"
@@ -62,6 +64,10 @@ class Cracker {
     if (first_ahead_ || second_ahead_) return nextAhead(record);
     return readInRange(record);
   }
+  // Fills an empty batch with the plain numbers that follow in the run at hand, while their times
+  // are before `before` and the end. The record that stops it is left for next(), which then goes
+  // on as if it had given the numbers itself.
+  void readNumbers(std::uint64_t before, NumberBatch* batch);
   // The records of the runs that reach into the range.
   std::uint32_t countPoints() const;
   // The stepped flag and the VarTag of the last run of values that starts by the end time.
@@ -69,6 +75,9 @@ class Cracker {
 
  private:
   void seekStart(std::uint64_t start);
+  // Whether the records that follow are the compact ones of a run of plain numbers, with nothing
+  // read ahead and no end in sight.
+  bool inPlainNumbers() const;
   bool nextAhead(TraceValueRecord* record);
   std::optional<TraceValueRecord> readAhead();
   // Every value passes these, so they are inline, below.
@@ -76,13 +85,13 @@ class Cracker {
   bool readRecord(TraceValueRecord* record);
   void readCompactRecord(TraceValueRecord* record);
   bool readData(TraceValueRecord* record);
+  bool readTimeStamp();
   TraceValueRecord newRecord(TraceValueKind kind, std::uint64_t time) const;
   void readLeadingBreak(TraceValueRecord* record);
   bool readFullRecord(TraceValueRecord* record);
   // A compact record that cannot be decoded ends its run with a break.
   void readUndecodable(TraceValueRecord* record);
   bool readFirstValue(TraceValueRecord* record);
-  bool readTimeStamp();
   bool readTypedTime();
   bool readOtherData(TraceValueRecord* record);
   bool readPiece(TraceValueKind kind, TraceValueRecord* record);
@@ -139,6 +148,20 @@ inline bool Cracker::readData(TraceValueRecord* record) {
 
 inline TraceValueRecord Cracker::newRecord(TraceValueKind kind, std::uint64_t time) const {
   return {.kind = kind, .flags = run_.flags, .quality = quality_, .time = time, .piece = {}};
+}
+
+// The time of the compact record that `reader` is on, whose predecessor has `last`.
+inline std::uint64_t NextTime(ByteReader& reader, std::uint64_t last, std::uint8_t time_type,
+                              std::uint64_t resolution) {
+  if ((time_type & TraceRecordHeader::kAbsoluteTimes) != 0) {
+    return reader.Read<std::uint64_t>() * resolution;
+  }
+  return last + TimeDeltaCode::Read(reader) * resolution;
+}
+
+inline bool Cracker::readTimeStamp() {
+  time_ = NextTime(cursor_, time_, run_.time_type, resolution_);
+  return cursor_.ok();
 }
 
 inline void Cracker::readCompactRecord(TraceValueRecord* record) {

@@ -25,8 +25,10 @@ struct PrefixCode {
   }
 
   // The size of the code that stands next: 1 to kMaxSize + 1.
-  static unsigned PeekSize(const ByteReader& reader) {
-    return static_cast<unsigned>(std::countr_one(reader.Peek<std::uint8_t>())) + 1;
+  static unsigned PeekSize(const ByteReader& reader) { return SizeOf(reader.Peek<std::uint8_t>()); }
+  // The size of the code that begins with this byte.
+  static unsigned SizeOf(std::uint8_t first) {
+    return static_cast<unsigned>(std::countr_one(first)) + 1;
   }
 
   static void Write(ByteWriter out, std::uint64_t number, unsigned size) {
@@ -61,11 +63,27 @@ struct TimeDeltaCode {
   }
 
   static std::uint64_t Read(ByteReader& reader) {
+    if (reader.remaining() >= sizeof(std::uint64_t)) return ReadFromWord(reader);
     if (reader.Peek<std::uint8_t>() != kLongForm) {
       return PrefixCode::Read(reader, PrefixCode::kMaxSize);
     }
     reader.Skip(sizeof kLongForm);
     return reader.Read<std::uint64_t>();
+  }
+
+ private:
+  // Where eight bytes are left, a short code is taken from one load of them all.
+  static std::uint64_t ReadFromWord(ByteReader& reader) {
+    const auto word = reader.Peek<std::uint64_t>();
+    const auto first = static_cast<std::uint8_t>(word);
+    if (first == kLongForm) {
+      reader.Skip(sizeof kLongForm);
+      return reader.Read<std::uint64_t>();
+    }
+    const unsigned size = PrefixCode::SizeOf(first);
+    reader.Skip(size);
+    const unsigned unused_bits = 8 * (PrefixCode::kMaxSize - size);
+    return (word << unused_bits >> unused_bits) >> size;
   }
 };
 

@@ -12,6 +12,9 @@ class GapBreak {
  public:
   void NoteGap() { after_gap_ = true; }
 
+  // Whether it would give the next record as it is read.
+  bool idle() const { return !after_gap_ && !held_; }
+
   // Gives the record that waits, or else the one that `read` stores. False if `read` has none.
   bool Next(TraceValueRecord* record, auto read) {
     if (held_) {

@@ -2,7 +2,13 @@
 
 namespace jxhist {
 
-HRESULT RawPoints::NextRaw(TracePoint* point) {
+void RawPoints::ReadNumbers() {
+  if (record_waits_) return;
+  records_.NextNumbers(&numbers_);
+  if (!numbers_.empty()) mark_value_.Clear();
+}
+
+HRESULT RawPoints::NextFromRecords(TracePoint* point) {
   HRESULT result = S_FALSE;
   while (result == S_FALSE) {
     if (!record_waits_) result = records_.NextRecord(&record_);

@@ -20,9 +20,14 @@ class RawPoints final : public PointSource {
 
   // ZELTO_E_NO_MORE_DATA if the trace is empty.
   HRESULT Open() { return records_.Open(); }
+  // Every number passes here, so it is inline, below.
   HRESULT NextRaw(TracePoint* point) override;
 
  private:
+  // Fills the empty batch of numbers, if numbers come next.
+  void ReadNumbers();
+  void TakeNumber(TracePoint* point);
+  HRESULT NextFromRecords(TracePoint* point);
   // These return S_FALSE for a record that makes no point.
   HRESULT ValueOf(const TraceValueRecord& record, VarData* value);
   HRESULT ValueOfOther(const TraceValueRecord& record, VarData* value);
@@ -31,6 +36,8 @@ class RawPoints final : public PointSource {
 
   RecordStream records_;
   PieceJoiner joiner_;
+  // Numbers decoded ahead of the record below; they come first.
+  NumberBatch numbers_;
   TraceValueRecord record_;
   // Whether that record has yet to be made into a point.
   bool record_waits_ = false;
@@ -39,5 +46,20 @@ class RawPoints final : public PointSource {
   // The text or bytes of the latest point; empty if it had none.
   VarData mark_value_;
 };
+
+inline HRESULT RawPoints::NextRaw(TracePoint* point) {
+  if (numbers_.empty()) ReadNumbers();
+  if (numbers_.empty()) return NextFromRecords(point);
+  TakeNumber(point);
+  return S_OK;
+}
+
+inline void RawPoints::TakeNumber(TracePoint* point) {
+  const NumberBatch::Number& number = numbers_.Take();
+  point->value.SetDouble(number.value);
+  point->time = number.time;
+  point->quality = numbers_.quality();
+  point->stepped = (numbers_.flags() & TraceRecordHeader::kStepped) != 0;
+}
 
 }  // namespace jxhist

@@ -29,6 +29,13 @@ class RecordStream {
     return result;
   }
 
+  // Fills an empty batch with the plain numbers that NextRecord would give next, if it would.
+  void NextNumbers(NumberBatch* batch) {
+    if (!gap_break_.idle()) return;
+    cracker_.readNumbers(range_end_.end(), batch);
+    if (!batch->empty()) range_end_.AdmitEarlier();
+  }
+
   // The page of the latest record.
   const QueryPage& page() const { return walk_.page(); }
 
