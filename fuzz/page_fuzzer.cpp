@@ -49,14 +49,14 @@ bool SameRecord(const TraceValueRecord& a, const TraceValueRecord& b) {
 }
 
 // A query takes plain numbers in batches: it must see the records that one by one gives.
-void ReadInBatches(const Cracker& cracker, std::uint64_t end) {
+void ReadInBatches(const Cracker& cracker) {
   Cracker one_by_one = cracker;
   Cracker in_batches = cracker;
   NumberBatch batch;
   TraceValueRecord expected;
   TraceValueRecord record;
   while (true) {
-    in_batches.readNumbers(end, &batch);
+    in_batches.readNumbers(&batch);
     while (!batch.empty()) {
       const NumberBatch::Number& number = batch.Take();
       Check(one_by_one.next(&expected));
@@ -104,7 +104,7 @@ void Fuzz(ByteSpan input) {
   cracker.countPoints();
   cracker.readLastValue(&flag, &tag);
   PieceRangeEnd(end).PassOver(page);
-  ReadInBatches(cracker, end);
+  ReadInBatches(cracker);
 
   PagePoints points(cracker);
   Resample(points, start, end, {static_cast<double>(interval) / kTicksPerSecond, mode});

@@ -66,11 +66,11 @@ std::vector<TraceValueRecord> OneByOne(Cracker cracker) {
 }
 
 // As a query reads: plain numbers in batches, and the other records one at a time.
-std::vector<TraceValueRecord> InBatches(Cracker cracker, std::uint64_t end) {
+std::vector<TraceValueRecord> InBatches(Cracker cracker) {
   std::vector<TraceValueRecord> records;
   NumberBatch batch;
   for (TraceValueRecord record;; records.push_back(record)) {
-    cracker.readNumbers(end, &batch);
+    cracker.readNumbers(&batch);
     while (!batch.empty()) {
       const NumberBatch::Number& number = batch.Take();
       records.push_back({.kind = TraceValueKind::kNumber,
@@ -100,7 +100,7 @@ std::string Exactly(const std::vector<TraceValueRecord>& records) {
 std::string Crack(const Bytes& page, std::uint64_t start = 0, std::uint64_t end = kForever,
                   std::uint64_t epoch = 0) {
   const std::vector<TraceValueRecord> records = OneByOne(Cracker(page, start, end));
-  EXPECT_EQ(Exactly(InBatches(Cracker(page, start, end), end)), Exactly(records));
+  EXPECT_EQ(Exactly(InBatches(Cracker(page, start, end))), Exactly(records));
   std::ostringstream out;
   out.precision(12);
   for (const TraceValueRecord& record : records) {
@@ -127,7 +127,8 @@ const std::string kSteps =  // 100@10 on a grid of 0.5, and a step in each lengt
     "02 FE  02 02  02 0181  02 030081  02 0700007F";
 
 // A run of 100 plain numbers, 1 at 10 with quality 5, 2 at 11 and so on, with these record flags.
-// The compact records take each length of time code in turn, or else absolute times.
+// The compact records take time codes of 1, 2, 3 and 8 bytes and the long form in turn, or else
+// absolute times.
 std::string RunOfNumbers(std::uint8_t flags, bool absolute_times = false) {
   const std::string deltas_of_one[] = {"02", "0500", "0B0000", "7F01000000000000",
                                        "FF0100000000000000"};
@@ -301,7 +302,7 @@ TEST(CrackerTest, StaysInsideARandomlyDamagedPageAndEnds) {
 
     const std::uint64_t start = random() % 80;
     const std::uint64_t end = random() % 2 == 0 ? kForever : random() % 120;
-    ASSERT_EQ(Exactly(InBatches(Cracker(page, start, end), end)),
+    ASSERT_EQ(Exactly(InBatches(Cracker(page, start, end))),
               Exactly(OneByOne(Cracker(page, start, end))));
     Cracker cracker(page, start, kForever);
     std::size_t records = 0;

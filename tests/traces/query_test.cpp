@@ -56,9 +56,13 @@ TEST_F(QueryTest, PointsAtTheEndTimeMayFillSeveralPages) {
 }
 
 TEST_F(QueryTest, BreakSeparatesMetaBlocksAlsoWhenEnteredInTheMiddle) {
-  Store(u"t", {Number(1, 10), Number(2, 50), Number(3, 20), Number(4, 30), Number(5, 60)});
-  EXPECT_EQ(Read(u"t", 35, 55),
-            (Points{Number(1, 10), Number(2, 50), Break(30), Number(4, 30), Number(5, 60)}));
+  Store(u"t",
+        {Number(1, 10), Number(2, 50), Number(3, 20), Number(4, 30), Number(5, 40), Number(6, 60)});
+  const TestTrace trace = OpenTrace(u"t");
+  EXPECT_EQ(Read(trace, 35, 55), (Points{Number(1, 10), Number(2, 50), Break(30), Number(4, 30),
+                                         Number(5, 40), Number(6, 60)}));
+  EXPECT_EQ(Read(trace, 15, 55), (Points{Number(1, 10), Number(2, 50), Break(20), Number(3, 20),
+                                         Number(4, 30), Number(5, 40), Number(6, 60)}));
 }
 
 TEST_F(QueryTest, TextsAndBytesComeBackWhole) {

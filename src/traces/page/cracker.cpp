@@ -1,6 +1,5 @@
 #include "traces/page/cracker.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "jxhist/var_data.h"
@@ -57,10 +56,9 @@ bool Cracker::inPlainNumbers() const {
          !first_ahead_ && !second_ahead_ && !leading_break_ && !done_ && !past_end_;
 }
 
-void Cracker::readNumbers(std::uint64_t before, NumberBatch* batch) {
+void Cracker::readNumbers(NumberBatch* batch) {
   if (!inPlainNumbers()) return;
   // The loop works on copies, which the compiler may keep in registers.
-  const std::uint64_t limit = std::min(before, end_);
   const std::span room = batch->room();
   std::size_t count = 0;
   ByteReader reader = cursor_;
@@ -70,7 +68,7 @@ void Cracker::readNumbers(std::uint64_t before, NumberBatch* batch) {
     const ByteReader record_start = reader;
     const std::uint64_t record_time = NextTime(reader, time, run_.time_type, resolution_);
     const double value = reader.Read<double>();
-    if (!reader.ok() || record_time >= limit) {
+    if (!reader.ok() || record_time >= end_) {
       reader = record_start;
       break;
     }

@@ -65,9 +65,9 @@ class Cracker {
     return readInRange(record);
   }
   // Fills an empty batch with the plain numbers that follow in the run at hand, while their times
-  // are before `before` and the end. The record that stops it is left for next(), which then goes
-  // on as if it had given the numbers itself.
-  void readNumbers(std::uint64_t before, NumberBatch* batch);
+  // are before the end. The record that stops it is left for next(), which then goes on as if it
+  // had given the numbers itself.
+  void readNumbers(NumberBatch* batch);
   // The records of the runs that reach into the range.
   std::uint32_t countPoints() const;
   // The stepped flag and the VarTag of the last run of values that starts by the end time.

@@ -18,7 +18,6 @@ class RangeEnd {
     if (time == end_) reached_ = true;
     return !past_ || !(reached_ || was_past);
   }
-  std::uint64_t end() const { return end_; }
   // For records that were decoded together, all before the end time: Admit would admit each.
   void AdmitEarlier() { past_ = false; }
 

@@ -30,9 +30,10 @@ class RecordStream {
   }
 
   // Fills an empty batch with the plain numbers that NextRecord would give next, if it would.
+  // The Cracker and the range end have the walk's end, so those numbers all belong to the range.
   void NextNumbers(NumberBatch* batch) {
     if (!gap_break_.idle()) return;
-    cracker_.readNumbers(range_end_.end(), batch);
+    cracker_.readNumbers(batch);
     if (!batch->empty()) range_end_.AdmitEarlier();
   }
 
