@@ -2,10 +2,9 @@
 //
 //   u64 start | u64 end | u32 interval | u8 interpolation | page
 
-#include <bit>
-
 #include "fuzz/support/target.h"
 #include "platform/system_time.h"
+#include "support/cracker_readings.h"
 #include "traces/page/cracker.h"
 #include "traces/reading/point_enum.h"
 #include "traces/reading/resampler.h"
@@ -40,38 +39,6 @@ class PagePoints final : public PointSource {
   Cracker cracker_;
 };
 
-bool SameRecord(const TraceValueRecord& a, const TraceValueRecord& b) {
-  return a.kind == b.kind && a.flags == b.flags && a.quality == b.quality && a.time == b.time &&
-         std::bit_cast<std::uint64_t>(a.number) == std::bit_cast<std::uint64_t>(b.number) &&
-         a.piece.bytes.data() == b.piece.bytes.data() &&
-         a.piece.bytes.size() == b.piece.bytes.size() && a.piece.number == b.piece.number &&
-         a.piece.count == b.piece.count;
-}
-
-// A query takes plain numbers in batches: it must see the records that one by one gives.
-void ReadInBatches(const Cracker& cracker) {
-  Cracker one_by_one = cracker;
-  Cracker in_batches = cracker;
-  NumberBatch batch;
-  TraceValueRecord expected;
-  TraceValueRecord record;
-  while (true) {
-    in_batches.readNumbers(&batch);
-    while (!batch.empty()) {
-      const NumberBatch::Number& number = batch.Take();
-      Check(one_by_one.next(&expected));
-      Check(expected.kind == TraceValueKind::kNumber && expected.flags == batch.flags() &&
-            expected.quality == batch.quality() && expected.time == number.time &&
-            std::bit_cast<std::uint64_t>(expected.number) ==
-                std::bit_cast<std::uint64_t>(number.value));
-    }
-    const bool more = in_batches.next(&record);
-    Check(more == one_by_one.next(&expected));
-    if (!more) return;
-    Check(SameRecord(record, expected));
-  }
-}
-
 void Resample(PagePoints points, std::uint64_t start, std::uint64_t end, QueryOptions options) {
   Resampler resampler(points, start, end, options);
   TracePoint point;
@@ -104,7 +71,8 @@ void Fuzz(ByteSpan input) {
   cracker.countPoints();
   cracker.readLastValue(&flag, &tag);
   PieceRangeEnd(end).PassOver(page);
-  ReadInBatches(cracker);
+  // A query takes plain numbers in batches: it must see the records that one by one gives.
+  Check(test::Exactly(test::InBatches(cracker)) == test::Exactly(test::OneByOne(cracker)));
 
   PagePoints points(cracker);
   Resample(points, start, end, {static_cast<double>(interval) / kTicksPerSecond, mode});

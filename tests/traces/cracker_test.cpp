@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "jxhist/var_data.h"
+#include "support/cracker_readings.h"
 #include "support/hex.h"
 #include "support/ticks.h"
 #include "values/time_conversion.h"
@@ -57,42 +57,6 @@ void PrintValue(std::ostream& out, const TraceValueRecord& record) {
   } else {
     out << (record.kind == TraceValueKind::kBreak ? "break" : "mark");
   }
-}
-
-std::vector<TraceValueRecord> OneByOne(Cracker cracker) {
-  std::vector<TraceValueRecord> records;
-  for (TraceValueRecord record; cracker.next(&record);) records.push_back(record);
-  return records;
-}
-
-// As a query reads: plain numbers in batches, and the other records one at a time.
-std::vector<TraceValueRecord> InBatches(Cracker cracker) {
-  std::vector<TraceValueRecord> records;
-  NumberBatch batch;
-  for (TraceValueRecord record;; records.push_back(record)) {
-    cracker.readNumbers(&batch);
-    while (!batch.empty()) {
-      const NumberBatch::Number& number = batch.Take();
-      records.push_back({.kind = TraceValueKind::kNumber,
-                         .flags = batch.flags(),
-                         .quality = batch.quality(),
-                         .time = number.time,
-                         .number = number.value});
-    }
-    if (!cracker.next(&record)) return records;
-  }
-}
-
-// Every field, bit for bit.
-std::string Exactly(const std::vector<TraceValueRecord>& records) {
-  std::ostringstream out;
-  for (const TraceValueRecord& record : records) {
-    out << static_cast<int>(record.kind) << ' ' << int{record.flags} << ' ' << record.quality << ' '
-        << record.time << ' ' << std::bit_cast<std::uint64_t>(record.number) << ' '
-        << static_cast<const void*>(record.piece.bytes.data()) << ' ' << record.piece.bytes.size()
-        << ' ' << record.piece.number << ' ' << record.piece.count << '\n';
-  }
-  return out.str();
 }
 
 // "1@10q5" is the value 1 at time 10, counted from `epoch`, with quality 5. The records must be
