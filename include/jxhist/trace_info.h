@@ -5,7 +5,7 @@
 namespace jxhist {
 
 /// The attributes of a trace. A field counts only when its bit is set in `mask`. A logger needs
-/// kName, kHeaderAttr and kTimeType, and with kQuantum a quantum that is positive and finite.
+/// kName, kHeaderAttr and kTimeType, and with kQuantum a finite quantum.
 struct TraceInfo {
   /// A value holds until the next one. Without it, values are interpolated linearly.
   static constexpr std::uint32_t kStepped = 0x1;
@@ -29,7 +29,10 @@ struct TraceInfo {
   std::uint32_t serverAttr10 = 0;
   std::uint64_t serverAttr20 = 0;
   std::uint64_t serverAttr40 = 0;
-  /// Numbers are stored to the nearest step of this size. Without it they are stored exactly.
+  /// Numbers are stored to the nearest step of this size. Without it they are stored exactly, and
+  /// so they are with a quantum of 0 or below. A number is stored as the whole steps from the one
+  /// before, (value - last) / quantum, so a quantum that is NaN or infinite, which would store
+  /// wrong values, is E_INVALIDARG.
   double quantum = 0;
   /// The application's own eight bytes, which are copied into the header of every page.
   std::uint64_t headerAttr = 0;

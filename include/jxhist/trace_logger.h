@@ -66,8 +66,8 @@ class IZeltoTraceLogger : public IUnknown {
 
   /// Changes the trace's attributes from the next value on, and waits for the server. A call before
   /// the logger's first flush returns at once, and also applies to the values that are queued. The
-  /// mask replaces the earlier one. It needs kHeaderAttr and kTimeType, and with kQuantum a quantum
-  /// that is positive and finite (else E_INVALIDARG), and must not have kName (else E_FAIL).
+  /// mask replaces the earlier one. It needs kHeaderAttr and kTimeType, and with kQuantum a finite
+  /// quantum (else E_INVALIDARG), and must not have kName (else E_FAIL).
   virtual HRESULT SetInfo(const TraceInfo* info) = 0;
 
  protected:

@@ -11,8 +11,11 @@ namespace jxhist::test {
 namespace {
 
 constexpr std::uint32_t kNeededBits = TraceInfo::kHeaderAttr | TraceInfo::kTimeType;
-constexpr double kUnusableQuanta[] = {0, -0.5, std::numeric_limits<double>::quiet_NaN(),
-                                      std::numeric_limits<double>::infinity()};
+constexpr double kUnusableQuanta[] = {std::numeric_limits<double>::quiet_NaN(),
+                                      std::numeric_limits<double>::infinity(),
+                                      -std::numeric_limits<double>::infinity()};
+// With these every number is stored in a full record.
+constexpr double kStepless[] = {0, -0.0, -0.5};
 
 class LoggerTest : public LoggerFixture {
  protected:
@@ -86,15 +89,33 @@ TEST_F(LoggerTest, QueuesOnlyWhatCanBeStored) {
   EXPECT_EQ(logger->SetInfo(&incomplete), E_INVALIDARG);
   EXPECT_EQ(logger->SetInfo(&named), E_FAIL);
   for (const double quantum : kUnusableQuanta) {
-    TraceInfo gridless{.mask = kNeededBits, .quantum = quantum, .timeType = 1};
-    EXPECT_EQ(logger->SetInfo(&gridless), S_OK) << quantum;
-    gridless.mask |= TraceInfo::kQuantum;
-    EXPECT_EQ(logger->SetInfo(&gridless), E_INVALIDARG) << quantum;
+    TraceInfo unusable{.mask = kNeededBits, .quantum = quantum, .timeType = 1};
+    EXPECT_EQ(logger->SetInfo(&unusable), S_OK) << quantum;
+    unusable.mask |= TraceInfo::kQuantum;
+    EXPECT_EQ(logger->SetInfo(&unusable), E_INVALIDARG) << quantum;
+  }
+  for (const double quantum : kStepless) {
+    const TraceInfo stepless{
+        .mask = kNeededBits | TraceInfo::kQuantum, .quantum = quantum, .timeType = 1};
+    EXPECT_EQ(logger->SetInfo(&stepless), S_OK) << quantum;
   }
 
   Log(logger, Numbers(1, 2));
   ConnectAndRelease(logger);
   EXPECT_EQ(Read(kTrace), Stored(1, 2));
+}
+
+TEST_F(LoggerTest, AQuantumOfZeroOrBelowStoresNumbersAsTheyAre) {
+  // None of these lies on a grid of whole steps from the one before.
+  const Points numbers = {Number(0.1, 10),       Number(0.30000000000000004, 20), Number(1e300, 30),
+                          Number(-2.5e-300, 40), Number(-2.5e-300, 50),           Number(7, 60)};
+  Points stored = numbers;
+  stored.insert(stored.begin(), Break(10));
+  const char16_t* const traces[] = {u"zero", u"minus_zero", u"negative"};
+  for (std::size_t i = 0; i < std::size(kStepless); ++i) {
+    Store(traces[i], numbers, {.info = {.mask = TraceInfo::kQuantum, .quantum = kStepless[i]}});
+    EXPECT_EQ(Read(traces[i]), stored) << kStepless[i];
+  }
 }
 
 TEST_F(LoggerTest, AFullQueueRefusesAndIsSentWholeFromTheOpenCallback) {

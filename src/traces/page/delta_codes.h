@@ -96,7 +96,8 @@ struct ValueDeltaCode {
     const double limit = Bias(kMaxSize);
     const double change = value - last;
     const double steps = change / quantum + (change >= 0 ? 0.5 : -0.5);
-    // A NaN or an infinity anywhere makes one of these false.
+    // A NaN or an infinity anywhere makes one of these false, and so does a quantum of 0 or below,
+    // whose range of changes, quantum * limit, holds none.
     const bool in_range = std::abs(change) < quantum * limit && std::abs(steps) < limit;
     if (!in_range) return std::nullopt;
     const auto whole = static_cast<std::int32_t>(steps);

@@ -24,12 +24,14 @@ constexpr std::size_t kMaxTailSize = 22;
 
 }  // namespace
 
-// Only a positive, finite quantum makes a grid that numbers can be counted on.
+// A number is stored as the whole steps of the quantum that lead to it from the number before,
+// (value - last) / quantum, which a quantum that is NaN or infinite would turn into a wrong value.
+// A quantum of 0 or below is taken: no count of its steps is ever in range, so every number gets a
+// full record and is stored as it is.
 HRESULT Encoder::CheckInfo(const TraceInfo& info) {
   constexpr std::uint32_t kNeeded = TraceInfo::kHeaderAttr | TraceInfo::kTimeType;
-  const bool has_grid =
-      (info.mask & TraceInfo::kQuantum) == 0 || (std::isfinite(info.quantum) && info.quantum > 0);
-  const bool usable = (info.mask & kNeeded) == kNeeded && has_grid &&
+  const bool has_steps = (info.mask & TraceInfo::kQuantum) == 0 || std::isfinite(info.quantum);
+  const bool usable = (info.mask & kNeeded) == kNeeded && has_steps &&
                       (info.timeType & TraceRecordHeader::kExponentMask) <= kMaxResolutionExponent;
   return usable ? S_OK : E_INVALIDARG;
 }

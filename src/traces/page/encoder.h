@@ -23,7 +23,7 @@ class Encoder {
   using Now = std::optional<std::uint64_t>;
 
   // E_INVALIDARG unless `info` has a header attribute, a usable time type and, if it has a quantum,
-  // one that is positive and finite.
+  // one that is finite.
   static HRESULT CheckInfo(const TraceInfo& info);
   // E_INVALIDARG for a value of a kind or a length that pages cannot hold.
   static HRESULT CheckValue(const VarData& value);
