@@ -71,8 +71,9 @@ class IZeltoTrace : public IUnknown {
       0x090FF7B8, 0xFFA4, 0x11D0, {0xAA, 0x93, 0x00, 0xA0, 0x24, 0x9E, 0xA9, 0x9A}};
 
   /// Stores a reference to a raw query, which sees all that the server had acknowledged by now and
-  /// may outlive the trace. ZELTO_E_NO_MORE_DATA if the trace is empty, and E_INVALIDARG for an
-  /// end before the start (other than 0).
+  /// may outlive the trace. ZELTO_E_NO_MORE_DATA if the trace is empty. An end before the start is
+  /// a range like any other: it gives the point in force at the start, and after it only the first
+  /// point at or past the end, if the point in force lies before the end.
   virtual HRESULT CreateQuery(std::uint64_t start, std::uint64_t end, std::uint32_t timeout_ms,
                               IZeltoTraceQuery** query) = 0;
 
@@ -116,8 +117,9 @@ class IZeltoTraceEx : public IZeltoTrace {
       0xB8A145D0, 0x6804, 0x11D4, {0x8E, 0x01, 0x00, 0x60, 0x08, 0xC9, 0xD8, 0xB9}};
 
   /// CreateQuery with resampling, on a grid that begins at `*start` even if that is 0. Null
-  /// `options`, or Interpolation::kRaw, give a raw query, whatever the interval. Otherwise a
-  /// negative interval, or a mode that Interpolation does not name, is E_INVALIDARG.
+  /// `options`, or Interpolation::kRaw, give a raw query, whatever the interval. Otherwise only a
+  /// negative interval is E_INVALIDARG, and a mode that Interpolation does not name interpolates
+  /// as kLinear does. A grid whose end lies before its start has its one point at the start.
   virtual HRESULT CreateQueryEx(const std::uint64_t* start, const std::uint64_t* end,
                                 std::uint32_t timeout_ms, const QueryOptions* options,
                                 IZeltoTraceQuery** query) = 0;

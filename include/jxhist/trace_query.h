@@ -9,7 +9,7 @@
 
 namespace jxhist {
 
-/// How a query finds a value between two stored points.
+/// How a query finds a value between two stored points. Any other value is taken as kLinear.
 enum class Interpolation : std::uint8_t {
   kRaw = 0,      ///< the stored points, as they are
   kNatural = 1,  ///< steps on a stepped trace, linear on any other
@@ -19,7 +19,7 @@ enum class Interpolation : std::uint8_t {
 
 /// Asks for values on a regular grid, from the query's start on.
 struct QueryOptions {
-  /// Seconds between grid points. With 0 the grid has one point.
+  /// Seconds between grid points. With less than 100 ns, 0 or NaN, the grid has one point.
   double interval = 0;
   Interpolation mode = Interpolation::kRaw;
 };

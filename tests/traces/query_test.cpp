@@ -48,6 +48,18 @@ TEST_F(QueryTest, RangeRunsFromThePointInForceToThePointAtOrPastTheEnd) {
   EXPECT_EQ(Read(trace, 50, 60), (Points{Number(5, 40)}));
 }
 
+TEST_F(QueryTest, ARangeMayEndBeforeItStarts) {
+  Store(u"t", {Number(1, 10), Number(2, 20), Number(4, 30), Number(5, 40)});
+  const TestTrace trace = OpenTrace(u"t");
+  EXPECT_EQ(Read(trace, 25, 15), (Points{Number(2, 20)}));
+  EXPECT_EQ(Read(trace, 35, 32), (Points{Number(4, 30), Number(5, 40)}));
+  EXPECT_EQ(Read(trace, 50, 45), (Points{Number(5, 40)}));
+  // Ten ticks apart: the grid has its one point at the start.
+  const QueryOptions linear{1e-6, Interpolation::kLinear};
+  EXPECT_EQ(Drain(*Query(25, 15, &linear)), (Points{Number(3, 25)}));
+  EXPECT_EQ(Drain(*Query(20, 5, &linear)), (Points{Number(2, 20)}));
+}
+
 TEST_F(QueryTest, PointsAtTheEndTimeMayFillSeveralPages) {
   const Points same_time = Ramp(0);
   Store(u"t", same_time);
@@ -156,6 +168,18 @@ TEST_F(QueryTest, NaturalResamplingFollowsTheTrace) {
   const QueryOptions linear{5, Interpolation::kLinear};
   EXPECT_EQ(Drain(*Query(15 * kSecond, 15 * kSecond, &linear)),
             (Points{Number(1.5, 15 * kSecond, 5)}));
+}
+
+TEST_F(QueryTest, AModeWithoutANameInterpolatesLinearly) {
+  Store(u"t", {Number(1, 10), Number(3, 30)}, {.info = {.mask = TraceInfo::kStepped}});
+  for (const auto mode : {Interpolation{4}, Interpolation{0xFF}}) {
+    const QueryOptions unnamed{1e-6, mode};
+    EXPECT_EQ(Drain(*Query(10, 30, &unnamed)),
+              (Points{Number(1, 10), Number(2, 20), Number(3, 30)}));
+    // An interval that is no number gives one grid point.
+    const QueryOptions once{std::numeric_limits<double>::quiet_NaN(), mode};
+    EXPECT_EQ(Drain(*Query(20, 30, &once)), (Points{Number(2, 20)}));
+  }
 }
 
 TEST_F(QueryTest, LinearResamplingIsExactAtPresentDayTimes) {

@@ -83,7 +83,6 @@ TEST_F(ZeltoTraceTest, BadArgumentsAreRefused) {
   const TestTrace trace = NewTrace(u"flow");
   const std::uint64_t zero = 0;
   const QueryOptions backward{-1, Interpolation::kLinear};
-  const QueryOptions unnamed{1, static_cast<Interpolation>(4)};
   ComPtr<IZeltoTraceQuery> query;
   std::int64_t time = 0;
   std::uint32_t both = Search::kBackward | Search::kForward;
@@ -93,8 +92,6 @@ TEST_F(ZeltoTraceTest, BadArgumentsAreRefused) {
                   trace->CreateQueryEx(nullptr, &zero, 0, nullptr, query.Put()),
                   trace->CreateQueryEx(&zero, nullptr, 0, nullptr, query.Put()),
                   trace->CreateQueryEx(&zero, &zero, 0, &backward, query.Put()),
-                  trace->CreateQueryEx(&zero, &zero, kTimeoutMs, &unnamed, query.Put()),
-                  trace->CreateQuery(20, 10, kTimeoutMs, query.Put()),
                   trace->CreateQueryRs(&zero, &zero, nullptr, 0, query.Put()),
                   trace->CreateQueryRs(&zero, &zero, &zero, 0, nullptr),
                   trace->GetValue(nullptr, &word, 0, 0),

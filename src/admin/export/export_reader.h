@@ -13,8 +13,9 @@ namespace jxhist {
 //
 // Such a range holds the point in force at its start, and goes on, as every range does, up to the
 // first point at or past its end: that point itself, unless it lies before the end. A grid over it
-// has the one point at its start. A query takes no such range, so the reader asks for the start
-// alone and stops the points at the end itself, by the query's own rule.
+// has the one point at its start. The reader asks for the start alone, a range whose walk finds the
+// point in force also among several points of one time, and stops the points at the end itself, by
+// the query's own rule.
 class ExportReader {
  public:
   // Returns at once, as SessionTrace does.

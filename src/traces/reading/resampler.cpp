@@ -11,11 +11,14 @@
 namespace jxhist {
 namespace {
 
-// The mode, kStep or kLinear, of the stretch that leads up to `next`.
+// The mode, kStep or kLinear, of the stretch that leads up to `next`. A mode that Interpolation
+// does not name is linear, as kLinear is: only steps are asked for by name.
 Interpolation MergeFlags(const TracePoint& next, Interpolation mode) {
   if (next.value.tag() == VarTag::kBool) return Interpolation::kStep;
-  if (mode != Interpolation::kNatural) return mode;
-  return next.stepped ? Interpolation::kStep : Interpolation::kLinear;
+  if (mode == Interpolation::kNatural) {
+    return next.stepped ? Interpolation::kStep : Interpolation::kLinear;
+  }
+  return mode == Interpolation::kStep ? Interpolation::kStep : Interpolation::kLinear;
 }
 
 VarData Interpolate(const TracePoint& previous, const TracePoint& next, std::uint64_t time,

@@ -5,7 +5,6 @@
 #include "connection/diagnostics.h"
 #include "connection/master_manager.h"
 #include "traces/reading/event_search.h"
-#include "traces/reading/query_range.h"
 #include "traces/reading/trace_summary.h"
 #include "traces/reading/zelto_trace_query.h"
 #include "traces/reading/zelto_trace_query_rs.h"
@@ -27,9 +26,10 @@ bool HasOneDirection(std::uint32_t flags) {
   return ((flags & Search::kBackward) != 0) != ((flags & Search::kForward) != 0);
 }
 
+// A grid may not run backward; any other options make a query. A mode without a name interpolates
+// linearly, and an interval that is not a number gives one grid point, as one below 100 ns does.
 bool IsUsable(const QueryOptions* options) {
-  if (options == nullptr || options->mode == Interpolation::kRaw) return true;
-  return options->mode <= Interpolation::kLinear && options->interval >= 0;
+  return options == nullptr || options->mode == Interpolation::kRaw || !(options->interval < 0);
 }
 
 HRESULT MakeQuery(PageMaster& master, std::uint64_t start, std::uint64_t end,
@@ -109,9 +109,7 @@ HRESULT ZeltoTrace::CreateQueryEx(const std::uint64_t* start, const std::uint64_
                                   IZeltoTraceQuery** query) {
   if (query == nullptr) return E_INVALIDARG;
   *query = nullptr;
-  if (start == nullptr || end == nullptr || !IsQueryRange(*start, *end) || !IsUsable(options)) {
-    return E_INVALIDARG;
-  }
+  if (start == nullptr || end == nullptr || !IsUsable(options)) return E_INVALIDARG;
   return WhenOpen(timeout_ms,
                   [&](PageMaster& open) { return MakeQuery(open, *start, *end, options, query); });
 }
