@@ -152,7 +152,8 @@ extern "C" {
 /// Creates a reader of the trace \\computer\process\trace, and stores a reference to it in
 /// `*trace`. It connects in the background. `reserved` is ignored.
 ///
-/// E_INVALIDARG for a malformed name or a null pointer, E_UNEXPECTED before ZeltoTraceStartup.
+/// E_INVALIDARG for a malformed name, one longer than a wide text may be (see the guide's Lengths),
+/// or a null pointer; E_UNEXPECTED before ZeltoTraceStartup.
 JXHIST_API HRESULT NewZeltoTrace(std::uint32_t reserved, const char16_t* name,
                                  IZeltoTraceReceiver* receiver, IZeltoTrace** trace);
 

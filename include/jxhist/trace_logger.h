@@ -78,7 +78,8 @@ extern "C" {
 
 /// Creates the logger of the trace that `info` names, and stores a reference to it in `*logger`. It
 /// connects in the background, and meanwhile queues values until more than MaxQueueSize wait. A
-/// malformed name is not refused here: it shows in OnNotify, and the trace never opens.
+/// malformed name is not refused here: it shows in OnNotify, and the trace never opens. A name
+/// longer than a wide text may be (see the guide's Lengths) is E_INVALIDARG.
 ///
 /// `limit` bounds the encoded bytes that wait to be sent; 0 is no bound. They go without waiting
 /// for the next LogPeriod once they reach half the limit, or 64 KiB without one. Past the limit,

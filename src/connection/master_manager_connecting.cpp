@@ -5,6 +5,7 @@
 #include "connection/master_manager.h"
 #include "connection/stages/stage_pipeline.h"
 #include "values/boundary.h"
+#include "values/packed_string.h"
 
 namespace jxhist {
 namespace {
@@ -31,7 +32,8 @@ RequestPtr NewConnectRequest(std::u16string_view name, MasterUser& user, bool is
 HRESULT MasterManager::RequestConnection(std::u16string_view name, const TraceInfo& info,
                                          MasterUser& user, bool is_logger, bool read_only,
                                          std::u16string_view server, std::u16string_view database) {
-  if (!IsValidTarget(name, server, database)) return E_INVALIDARG;
+  // The name travels whole in the request that opens the trace, which could not carry a longer one.
+  if (!IsValidTarget(name, server, database) || !PackedString::Fits(name)) return E_INVALIDARG;
   RequestPtr request = NewConnectRequest(name, user, is_logger, server, database);
   request->is_trace = true;
   request->resolved_name = name;

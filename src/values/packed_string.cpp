@@ -68,11 +68,13 @@ std::size_t BlockSize(std::size_t length, bool wide) {
   return HeaderSize(length) + length + CharacterSize(wide);
 }
 
+bool IsNarrow(std::u16string_view text) {
+  return std::ranges::none_of(text, [](char16_t c) { return c > kLastNarrowCharacter; });
+}
+
 // Nothing if a character has no narrow form.
 std::optional<std::string> NarrowCopy(std::u16string_view text) {
-  if (std::ranges::any_of(text, [](char16_t c) { return c > kLastNarrowCharacter; })) {
-    return std::nullopt;
-  }
+  if (!IsNarrow(text)) return std::nullopt;
   std::string narrow(text.size(), '\0');
   std::ranges::transform(text, narrow.begin(), [](char16_t c) { return static_cast<char>(c); });
   return narrow;
@@ -85,6 +87,15 @@ std::u16string WidenCopy(std::string_view text) {
 }
 
 }  // namespace
+
+bool PackedString::Fits(std::string_view text) { return UpToTerminator(text).size() <= kMaxLength; }
+
+bool PackedString::Fits(std::u16string_view text) {
+  text = UpToTerminator(text);
+  // A short text fits even if it is wide, and then its characters need no look.
+  if (text.size() * sizeof(char16_t) <= kMaxLength) return true;
+  return text.size() <= kMaxLength && IsNarrow(text);
+}
 
 PackedString::PackedString(std::string_view text) {
   Build(std::string(UpToTerminator(text)), /*wide=*/false);

@@ -27,6 +27,10 @@ class PackedString {
   // end fails the reader and gives no text.
   static PackedString Read(ByteReader& reader);
 
+  // Whether a block can hold the text, as IsValid would say of it, without copying it.
+  static bool Fits(std::string_view text);
+  static bool Fits(std::u16string_view text);
+
   // False if the text was too long to pack, in which case it would travel as the empty one.
   bool IsValid() const { return !too_long_; }
   bool IsWide() const { return wide_; }

@@ -50,6 +50,24 @@ TEST_F(ZeltoTraceTest, TheFactoryRefusesBadArgumentsAndKeepsNothing) {
   EXPECT_EQ(receiver->Release(), 1);
 }
 
+TEST_F(ZeltoTraceTest, TheFactoriesRefuseANameThatNoMessageCouldCarry) {
+  // Two bytes for each character, as one lies above U+00FF: one byte more than a text may take.
+  const std::u16string name =
+      Name(u"t") + std::u16string(0x3FFFFFF - Name(u"t").size() + 1, u'\u0100');
+  ComPtr<IZeltoTrace> trace;
+  EXPECT_EQ(NewZeltoTraceEx(0, name.c_str(), nullptr, trace.Put(), computer_.c_str(), u"plant"),
+            E_INVALIDARG);
+  EXPECT_FALSE(trace);
+  const TraceInfo info{.mask = TraceInfo::kName | TraceInfo::kHeaderAttr | TraceInfo::kTimeType,
+                       .name = name.c_str()};
+  const auto receiver = MakeCom<LoggerReceiver>();
+  ComPtr<IZeltoTraceLogger> logger;
+  EXPECT_EQ(NewZeltoTraceLoggerEx(0, &info, 0, false, receiver.get(), logger.Put(),
+                                  computer_.c_str(), u"plant"),
+            E_INVALIDARG);
+  EXPECT_FALSE(logger);
+}
+
 TEST_F(ZeltoTraceTest, TheFactoryNeedsAStartedLibrary) {
   Stop();
   ComPtr<IZeltoTrace> trace;

@@ -32,9 +32,7 @@ TraceRecordType BooleanType(bool value) {
 
 template <typename Char>
 bool CanPack(const Char* characters) {
-  if (characters == nullptr) return true;
-  const std::basic_string_view<Char> text(characters);
-  return text.size() * sizeof(Char) <= PackedString::kMaxLength || PackedString(text).IsValid();
+  return characters == nullptr || PackedString::Fits(std::basic_string_view<Char>(characters));
 }
 
 // The empty text has no block.
