@@ -92,6 +92,8 @@ TEST_F(EventSearchTest, FindsTheNearestEvent) {
       {"the latest kind wins", peak, 50, kBack | kMax | kCross, {35, kCross}, 2.5},
       {"a tie goes to the extreme", peak, 50, kBack | kMax | kCross, {30, kMax}, 3},
       {"on one record, the crossing wins", peak, 26, kOn | kMax | kCross, {35, kCross}, 2.5},
+      {"a value on the level crosses at its own time", peak, 15, kOn | kCross, {20, kCross}, 2},
+      {"which a search from there passes over", peak, 40, kBack | kCross, {20, kCross}, 2},
       {"start of the data", peak, 5, kOn | kEdge, {10, kEdge}},
       {"end of the data", peak, 15, kOn | kEdge, {40, kEdge}},
       {"end of the data, from beyond", peak, 99, kOn | kEdge, {40, kEdge}},

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "harness/trace_fixture.h"
+#include "server/database_client.h"
 #include "support/ticks.h"
+#include "traces/point_script.h"
 
 namespace jxhist::test {
 namespace {
@@ -31,6 +33,23 @@ Points Ramp(std::uint64_t ticks_apart) {
 
 class QueryTest : public TraceFixture {
  protected:
+  // Stores 1 at time 15 and 3 at 25 in one page, without the break that a logger writes first.
+  void StoreWithoutBreak(std::u16string_view trace) const {
+    DatabaseClient client(server_, "plant");
+    const std::u16string name = Name(trace);
+    // Mask: header attribute, name, time type.
+    const std::string opened = client.Ask(0x07, "04030000 0102030405060708" +
+                                                    HexText(std::string(name.begin(), name.end())) +
+                                                    "00 FF" + HexU32(kReceiver));
+    const std::string handle = HexU32(U32At(opened.substr(std::string_view(kOk).size()), 0));
+    // Run count, first time, same-start sequence, last time, mask, header attribute.
+    const std::string information = "0100" + Time(15) + "0000" + Time(25) + "0403 0102030405060708";
+    // One run of 2 records in 32 bytes: a full number, and one 10 ticks later.
+    const std::string records =
+        "58 00 04 0200 2000" + Time(15) + "000000000000F03F" + "14 0000000000000840";
+    ASSERT_EQ(client.Ask(0x1B, handle + "81 2200" + Counted(information + records) + kNoTail), kOk);
+  }
+
   ComPtr<IZeltoTraceQuery> Query(std::uint64_t start = 0, std::uint64_t end = 0,
                                  const QueryOptions* options = nullptr) const {
     ComPtr<IZeltoTraceQuery> query;
@@ -227,6 +246,36 @@ TEST_F(QueryTest, StandardDeviationDoesNotCancelFarFromZero) {
     const VarData& statistics = intervals[0].value;
     EXPECT_EQ(statistics.GetElement(Statistic::kMean).ToDouble(), c.mean);
     EXPECT_DOUBLE_EQ(statistics.GetElement(Statistic::kStdDev).ToDouble(), c.deviation);
+  }
+}
+
+TEST_F(QueryTest, StatisticsOfAnIntervalInWhichTheDataBeginsCoverTheDataAfterItsBreak) {
+  Store(u"logged", {Number(1, 15), Number(3, 25)});
+  StoreWithoutBreak(u"bare");
+  ASSERT_EQ(Read(u"bare"), (Points{Number(1, 15), Number(3, 25)}));
+  const struct {
+    const char16_t* trace;
+    const char* row;
+  } cases[] = {
+      // Samples: the break, 1 at 15, and 2 at the interval's end.
+      {u"logged", "2 1.5 1 2 0.707107"},
+      // Nothing is known before the data, so nor are the statistics.
+      {u"bare", "2 - - - -"},
+  };
+  const std::uint64_t start = 20;
+  const std::uint64_t interval = 10;
+  for (const auto& c : cases) {
+    ComPtr<IZeltoTraceQuery> query;
+    ASSERT_EQ(NewTrace(c.trace)->CreateQueryRs(&start, &start, &interval, kTimeoutMs, query.Put()),
+              S_OK);
+    const Points rows = Drain(*query);
+    ASSERT_EQ(rows.size(), 1U);
+    std::string shown;
+    for (std::uint32_t i = 0; i < rows[0].value.GetCount(); ++i) {
+      shown += (i == 0 ? "" : " ") + PointScript::Show(rows[0].value.GetElement(i));
+    }
+    EXPECT_EQ(rows[0].time, start);
+    EXPECT_EQ(shown, c.row);
   }
 }
 

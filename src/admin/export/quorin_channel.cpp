@@ -14,7 +14,9 @@ namespace {
 constexpr double kSecondsBefore1601 = 50'522'659'200;
 constexpr std::size_t kIndexDigits = 4;
 
-// Up to the last ".dat" of the file's name, in any case. The folders do not count.
+// Up to the last ".dat" of the file's name, in any case. The folders do not count: cut in the whole
+// path, a folder named "x.dat" would be split, and the channel files would land beside it, under a
+// name cut short, instead of beside the header file.
 std::string_view ChannelBase(std::string_view destination) {
   constexpr std::string_view kExtension = ".dat";
   const auto lower = [](char c) { return ToLower(static_cast<unsigned char>(c)); };

@@ -8,7 +8,9 @@
 namespace jxhist {
 namespace {
 
-// Exact at either end, so that a value on the level crosses it at its own time.
+// Worked out in 100 ns ticks, and exact at either end, so that a value on the level crosses it at
+// its own time. Floating dates would round that time by a tick either way, and a backward search
+// from a value's own time, which passes over a crossing there, would then report one a tick before.
 std::uint64_t CrossingTime(const CurvePoint& from, const CurvePoint& to, double level) {
   if (to.stepped) return to.time;
   const long double share = (static_cast<long double>(to.value) - level) /

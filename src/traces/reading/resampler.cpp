@@ -59,6 +59,8 @@ HRESULT Resampler::ValueAtGridTime(TracePoint* point) {
     } else if (next.time < grid_time_) {
       previous_ = next;
     } else if (next.time == grid_time_) {
+      // The value at a stored point's own time is that point, whether or not a point comes before
+      // it. So a grid of one point that starts on a stored point gives that point's value.
       previous_ = *point = next;
       return S_OK;
     } else {

@@ -30,6 +30,10 @@ HRESULT Summarizer::Start(std::uint64_t start) {
   boundary_.time = first_end - interval_;
 
   if (ahead_.time < first_end) {
+    // Before its first point the trace holds a value of no content. Where the data opens with a
+    // break inside the first interval, as a logger's does, the value at the interval's start is
+    // then unknown and no sample, so the statistics cover the part that holds data. Where it opens
+    // with a value, that value of no content is a sample, and the four statistics have none.
     Gathered passed_over{.last = {.value = VarData::FromBits(VarTag::kNoValue)}};
     const HRESULT result = ReadUpTo(boundary_.time, passed_over);
     boundary_.value = BoundaryValue(boundary_.time, passed_over.last, ahead_);
