@@ -18,6 +18,18 @@ Points Numbers(double first_value, std::uint64_t first_time, int count, std::uin
   return points;
 }
 
+// The points of `points`, in their order, from the one with the first value to the one with the
+// last.
+Points Slice(const Points& points, double first_value, double last_value) {
+  const auto value_is = [](double value) {
+    return [value](const Point& point) { return point.value.ToDouble() == value; };
+  };
+  const auto first = std::ranges::find_if(points, value_is(first_value));
+  const auto last = std::ranges::find_if(points, value_is(last_value));
+  EXPECT_TRUE(first != points.end() && last != points.end()) << first_value << " " << last_value;
+  return {first, std::next(last)};
+}
+
 Points Joined(const Points& a, const Points& b) {
   Points joined = a;
   joined.insert(joined.end(), b.begin(), b.end());
@@ -96,6 +108,48 @@ TEST_F(RangeEdgesTest, ARangeStartsWithAllRecordsAtItsStartAcrossAPageEdge) {
   EXPECT_EQ(Delivered(trace, kStart, kStart), at_start);
   EXPECT_EQ(Read(trace, kStart - 1, kStart + 1),
             Joined(Joined({before.back()}, at_start), {after}));
+}
+
+// Two loggers, one after the other: A has 1000 + k at k·1000 ticks after the base; B, whose time
+// goes back, has 5000 + j at 500,500 + j·1000. Each spans several pages.
+TEST_F(RangeEdgesTest, ARecordAtTheEndEndsOnlyItsOwnMetablock) {
+  constexpr std::uint64_t kBase = 1'000'000;
+  const Points a = Numbers(1000, kBase, 1000, 1000);
+  const Points b = Numbers(5000, kBase + 500'500, 1000, 1000);
+  Store(u"t", a);
+  Store(u"t", b);
+  const TestTrace trace = OpenTrace(u"t");
+  const struct {
+    std::uint64_t start, end;
+    Points expected;
+  } cases[] = {
+      // A has 1800 at the end, B 5300 just past it.
+      {790'000, 800'000,
+       Joined(Slice(a, 1790, 1800), Joined({Break(kBase + 789'500)}, Slice(b, 5289, 5300)))},
+      // The end is A's last record.
+      {990'000, 999'000,
+       Joined(Slice(a, 1990, 1999), Joined({Break(kBase + 989'500)}, Slice(b, 5489, 5499)))},
+      {790'000, 799'999,
+       Joined(Slice(a, 1790, 1800), Joined({Break(kBase + 789'500)}, Slice(b, 5289, 5300)))},
+  };
+  for (const auto& [start, end, expected] : cases) {
+    EXPECT_EQ(Read(trace, kBase + start, kBase + end), expected) << start << " to " << end;
+    EXPECT_EQ(Delivered(trace, kBase + start, kBase + end), expected) << start << " to " << end;
+  }
+}
+
+// B, written after A, lies wholly before it. Each logger's first record is a break.
+TEST_F(RangeEdgesTest, ARangeThatEndsWithAMetablockGoesOnToTheNext) {
+  constexpr std::uint64_t kBase = 1'000'000;
+  const Points a = Numbers(1000, kBase + 1'000'000, 10, 1000);
+  const Points b = Numbers(5000, kBase, 1000, 1000);
+  Store(u"t", a);
+  Store(u"t", b);
+  const TestTrace trace = OpenTrace(u"t");
+  // The end is B's last record; A's first record past it is its opening break.
+  const Points expected = Joined(Slice(b, 5990, 5999), {Break(a[0].time)});
+  EXPECT_EQ(Read(trace, kBase + 990'000, kBase + 999'000), expected);
+  EXPECT_EQ(Delivered(trace, kBase + 990'000, kBase + 999'000), expected);
 }
 
 }  // namespace
