@@ -143,8 +143,9 @@ TEST(MetablockTable, FindsThePagesOfARange) {
     std::uint64_t start, end;
     std::string_view pages;
   } cases[] = {
-      {0, 3, "1.1"},       {20, 22, "1.1 1.2"}, {21, 25, "1.2"},     {21, 27, "1.2 1.3"},
-      {50, 55, "1.3 2.6"}, {61, 64, "2.6"},     {61, 65, "2.6 2.7"}, {900, 999, "2.8"},
+      {0, 3, "1.1"},       {20, 22, "1.2"},     {21, 25, "1.2"},
+      {21, 27, "1.2 1.3"}, {50, 55, "1.3 2.6"}, {61, 64, "2.6"},
+      {61, 65, "2.6 2.7"}, {65, 66, "2.6 2.7"}, {900, 999, "2.8"},
   };
   for (const auto& [start, end, pages] : cases) {
     EXPECT_EQ(Walk(table, start, end), pages) << start << " to " << end;

@@ -132,10 +132,11 @@ TEST_F(ReadRequestTest, ALongValueAtEitherEndKeepsAllItsPieces) {
   EXPECT_THAT(CodesOf(Ask(40, 50)),
               ElementsAre(ZELTO_S_LAST_PIECE_NARROW, ZELTO_S_LAST_PIECE_WIDE));
 
-  // Time goes back, so that the range also begins in the middle of a second MetaBlock.
+  // Time goes back, so that the range also begins in the middle of a second MetaBlock. That one
+  // ends with its own first record past the end.
   Store(u"t", {Bytes(10'000, 15), Bytes(10'000, 15), Number(3, 35)});
   EXPECT_THAT(CodesOf(Ask(30, 30)),
-              ElementsAre(S_OK, S_OK, kMore, kMore, kLast, kMore, kMore, kLast));
+              ElementsAre(S_OK, S_OK, kMore, kMore, kLast, kMore, kMore, kLast, S_OK));
 }
 
 TEST_F(ReadRequestTest, ACancelStopsItsOwnRequestAndNoOther) {

@@ -26,7 +26,7 @@ bool MetablockTable::IsCurrentPage(std::uint32_t metakey, std::uint32_t index) c
 std::optional<PagePlace> MetablockTable::FirstPage(std::uint64_t start) const {
   const std::optional<Position> position = FindMetablock(start);
   if (!position) return std::nullopt;
-  return FindPageEntry(*position, start);
+  return FindStartPage(*position, start);
 }
 
 std::optional<PagePlace> MetablockTable::NextPage(const PagePlace& place, std::uint64_t start,
@@ -35,7 +35,7 @@ std::optional<PagePlace> MetablockTable::NextPage(const PagePlace& place, std::u
   if (!position) return NextMetablock(place, start, end);
 
   const MetablockEntry& entry = entries_[*position];
-  if (place.index < entry.firstPageIndex) return FindPageEntry(*position, start);
+  if (place.index < entry.firstPageIndex) return FindStartPage(*position, start);
   if (place.index < entry.pages.back().index) {
     const PageEntry& page = entry.pages[place.index - entry.firstPageIndex];
     const PageEntry& next = entry.pages[place.index - entry.firstPageIndex + 1];
@@ -54,7 +54,7 @@ std::optional<PagePlace> MetablockTable::NextMetablock(const PagePlace& place, s
 
   const bool beyond = position && entries_[*position].endTime > end;
   if (beyond && entries_[next].startTime > end) return std::nullopt;
-  return FindPageEntry(next, start);
+  return FindStartPage(next, start);
 }
 
 std::optional<PagePlace> MetablockTable::LastPage(std::uint64_t time) const {
@@ -113,6 +113,18 @@ PagePlace MetablockTable::FindPageEntry(Position position, std::uint64_t time) c
   const std::vector<PageEntry>& pages = entries_[position].pages;
   const auto later = std::ranges::lower_bound(pages, time, {}, &PageEntry::startTime);
   return PlaceOf(position, (later == pages.begin() ? later : std::prev(later))->index);
+}
+
+// The page that holds the record in force at `time`. That is the last page that starts before it,
+// whose records at `time` may go on in the next one; but if it ends before `time` and the next
+// begins there, the next, so that where the pages are cut makes no difference.
+PagePlace MetablockTable::FindStartPage(Position position, std::uint64_t time) const {
+  const std::vector<PageEntry>& pages = entries_[position].pages;
+  const auto later = std::ranges::lower_bound(pages, time, {}, &PageEntry::startTime);
+  if (later == pages.begin()) return PlaceOf(position, later->index);
+  const auto before = std::prev(later);
+  const bool begins_there = later != pages.end() && later->startTime == time;
+  return PlaceOf(position, (begins_there && before->endTime < time ? later : before)->index);
 }
 
 PagePlace MetablockTable::PlaceOf(Position position, std::uint32_t index) const {

@@ -44,8 +44,9 @@ class MetablockTable {
   bool IsCurrentPage(std::uint32_t metakey, std::uint32_t index) const;
 
   // The steps of a walk forward over a range: its first page, the page after `place`, and its first
-  // page in a later MetaBlock. A walk ends with the page that holds the first record past `end`, or
-  // with the last page that holds a record at `end`.
+  // page in a later MetaBlock. In each MetaBlock a walk begins with the page that holds the record
+  // in force at `start`, and ends with the page that holds the first record past `end`, or with the
+  // last page that holds a record at `end`.
   std::optional<PagePlace> FirstPage(std::uint64_t start) const;
   std::optional<PagePlace> NextPage(const PagePlace& place, std::uint64_t start,
                                     std::uint64_t end) const;
@@ -70,6 +71,7 @@ class MetablockTable {
   Position FindMetablockByEndTime(std::uint64_t time) const;
   Position FirstStartingAfter(std::uint64_t time) const;
   PagePlace FindPageEntry(Position position, std::uint64_t time) const;
+  PagePlace FindStartPage(Position position, std::uint64_t time) const;
   PagePlace PlaceOf(Position position, std::uint32_t index) const;
 
   // Every entry has a page.

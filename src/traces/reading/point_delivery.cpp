@@ -41,6 +41,7 @@ HRESULT PointDelivery::DeliverRange() {
 
   HRESULT result = S_OK;
   while (Succeeded(result) && IsWanted()) {
+    range_end_.EnterPage(walk.page().metakey());
     result = DeliverWithEarlierPieces(walk.page());
     if (Succeeded(result)) result = DeliverAwaitedPieces(walk.page());
     if (Succeeded(result) && IsWanted()) result = walk.NextQueryPage();

@@ -23,6 +23,10 @@ class PieceRangeEnd {
   PieceRangeEnd() = default;
   explicit PieceRangeEnd(std::uint64_t end) : end_(end), range_end_(end) {}
 
+  // See RangeEnd. A value's pieces do not go on in another MetaBlock.
+  void EnterPage(std::uint32_t metakey) {
+    if (range_end_.EnterPage(metakey)) awaited_piece_.reset();
+  }
   bool Admit(const TraceValueRecord& record);
   // Goes on as if it had been asked about all records of the page.
   void PassOver(ByteSpan page);

@@ -26,6 +26,7 @@ HRESULT RecordStream::ReadFromNextPages(TraceValueRecord* record) {
 
 void RecordStream::EnterPage() {
   cracker_ = Cracker(page().bytes(), walk_.start(), walk_.end());
+  range_end_.EnterPage(page().metakey());
   if (page().follows_gap()) gap_break_.NoteGap();
 }
 
