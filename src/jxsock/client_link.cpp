@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <utility>
 
 #include "platform/clock.h"
@@ -45,30 +46,31 @@ void ClientLink::Run() {
   }
 }
 
-bool ClientLink::Send(const MessageBuffer& message, bool may_wait) {
+bool ClientLink::Send(std::span<const MessageBuffer* const> messages, bool may_wait) {
   std::shared_ptr<FrameStream> stream;
   {
     const ScopedLock lock(lock_);
     if (stop_.stop_requested()) return false;
     if (first_attempt_) {
-      early_messages_.push_back(message);
+      KeepForFirstConnection(messages);
       return true;
     }
     stream = stream_;
   }
   if (!stream || (may_wait && !stream->WaitForBacklog(kBacklogLimit))) return false;
-  return stream->Send(message.Bytes());
+  std::vector<ByteSpan> bytes;
+  bytes.reserve(messages.size());
+  for (const MessageBuffer* message : messages) bytes.push_back(message->Bytes());
+  return stream->SendTogether(bytes);
 }
 
-void ClientLink::Gather(bool gather) {
-  std::shared_ptr<FrameStream> stream;
-  {
-    const ScopedLock lock(lock_);
-    stream = stream_;
-  }
-  if (!stream) return;
-  stream->Gather(gather);
-  if (!gather) stream->Push();
+// All of them or, without the memory, none.
+void ClientLink::KeepForFirstConnection(std::span<const MessageBuffer* const> messages) {
+  std::vector<MessageBuffer> copies;
+  copies.reserve(messages.size());
+  for (const MessageBuffer* message : messages) copies.push_back(*message);
+  early_messages_.reserve(early_messages_.size() + copies.size());
+  std::ranges::move(copies, std::back_inserter(early_messages_));
 }
 
 void ClientLink::Close() {
