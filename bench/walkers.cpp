@@ -105,6 +105,7 @@ Figures WalkWhileLogging(const Server& server, const Workload& work) {
 
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(work.walk_ms);
   std::vector<std::future<Walked>> walkers;
+  walkers.reserve(kWalkers);
   for (int i = 0; i < kWalkers; ++i) {
     walkers.push_back(std::async(std::launch::async, [&] {
       return Walk(*reader, work.series, work.logged_values, deadline);

@@ -242,6 +242,7 @@ TEST_F(ReadAheadTest, ThreadsThatShareAConnectionDoNotStallEachOther) {
     // A new master, whose pages all come from the server.
     const TestTrace trace = OpenTrace(kTrace);
     std::vector<std::future<Clock::duration>> walkers;
+    walkers.reserve(kWalkers);
     for (int i = 0; i < kWalkers; ++i) {
       walkers.push_back(std::async(std::launch::async, walk, std::cref(trace)));
     }
