@@ -1,6 +1,7 @@
 #include "jxsock/client_link.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <iterator>
 #include <utility>
@@ -17,6 +18,8 @@ namespace {
 constexpr std::size_t kBacklogLimit = 4 * 1024 * 1024;
 // How long Close waits for a server that is not taking the last messages.
 constexpr std::chrono::milliseconds kLinger{500};
+// The most messages that leave in one write; more than a read-ahead sends together.
+constexpr std::size_t kSentAtOnce = 32;
 
 }  // namespace
 
@@ -58,10 +61,16 @@ bool ClientLink::Send(std::span<const MessageBuffer* const> messages, bool may_w
     stream = stream_;
   }
   if (!stream || (may_wait && !stream->WaitForBacklog(kBacklogLimit))) return false;
-  std::vector<ByteSpan> bytes;
-  bytes.reserve(messages.size());
-  for (const MessageBuffer* message : messages) bytes.push_back(message->Bytes());
-  return stream->SendTogether(bytes);
+  // Listing the messages takes no memory, so that a message that is not answered, and cannot be
+  // sent again, is not lost for the want of it.
+  std::array<ByteSpan, kSentAtOnce> bytes;
+  while (!messages.empty()) {
+    const std::size_t count = std::min(messages.size(), bytes.size());
+    for (std::size_t i = 0; i < count; ++i) bytes[i] = messages[i]->Bytes();
+    if (!stream->SendTogether(std::span(bytes).first(count))) return false;
+    messages = messages.subspan(count);
+  }
+  return true;
 }
 
 // All of them or, without the memory, none.
