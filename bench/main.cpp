@@ -30,7 +30,7 @@ struct Scenario {
   Figures (*measure)(const Workload&);
 };
 
-constexpr std::array<Scenario, 8> kScenarios = {{
+constexpr std::array<Scenario, 9> kScenarios = {{
     {"log_vs_sqlite", MeasureLogging},
     {"log_default_vs_sqlite scan_vs_sqlite", MeasurePlainLogging},
     {"warm_read_vs_sqlite", MeasureWarmRead},
@@ -39,6 +39,7 @@ constexpr std::array<Scenario, 8> kScenarios = {{
     {"traces_10000_vs_1000", MeasureManyTraces},
     {"events_vs_sqlite", MeasureEvents},
     {"export_vs_plain_loop", MeasureExport},
+    {"walkers_worst_pause_ms walkers_log_worst_ms", MeasureWalkers},
 }};
 
 // Prints a line `name value` for each figure of a scenario: the median, if it ran more than once.
@@ -67,8 +68,9 @@ Workload MakeWorkload(const Options& options) {
   Workload work{options.csv.empty() ? Series::RandomWalk() : Series::FromCsv(options.csv)};
   if (options.tiny) {
     constexpr std::size_t kDivisor = 500;
-    for (std::size_t* count : {&work.logged_values, &work.cached_values, &work.scanned_values,
-                               &work.exported_values, &work.loggers, &work.events, &work.samples}) {
+    for (std::size_t* count :
+         {&work.logged_values, &work.cached_values, &work.scanned_values, &work.exported_values,
+          &work.loggers, &work.events, &work.samples, &work.walk_ms}) {
       *count /= kDivisor;
     }
   }

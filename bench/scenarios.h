@@ -19,6 +19,8 @@ struct Workload {
   std::size_t events = 200'000;
   // The round trips, and the commits, whose mean is a yardstick.
   std::size_t samples = 10'000;
+  // How long threads walk a trace side by side.
+  std::size_t walk_ms = 15'000;
 };
 
 Figures MeasureLogging(const Workload& work);
@@ -29,5 +31,6 @@ Figures MeasureFlushPass(const Workload& work);
 Figures MeasureManyTraces(const Workload& work);
 Figures MeasureEvents(const Workload& work);
 Figures MeasureExport(const Workload& work);
+Figures MeasureWalkers(const Workload& work);
 
 }  // namespace bench

@@ -24,8 +24,8 @@ void MemoryConnection::Handle(ByteSpan message) {
   }
 }
 
-bool MemoryConnection::Send(ByteSpan message) {
-  sink_(message);
+bool MemoryConnection::SendTogether(std::span<const ByteSpan> messages) {
+  for (const ByteSpan message : messages) sink_(message);
   return true;
 }
 

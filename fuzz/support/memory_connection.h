@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 
 #include "jxsock/frame_stream.h"
 #include "server/catalog.h"
@@ -22,7 +23,7 @@ class MemoryConnection final : private jxsock::FrameStream {
  private:
   std::optional<MessageBuffer> ReceiveAtMost(std::size_t /*size*/) override { return std::nullopt; }
   bool HasMessage() const override { return false; }
-  bool Send(ByteSpan message) override;
+  bool SendTogether(std::span<const ByteSpan> messages) override;
   void Gather(bool /*gather*/) override {}
   void Push() override {}
   std::size_t Backlog() const override { return 0; }

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <optional>
+#include <span>
 #include <thread>
 #include <utility>
 
@@ -27,7 +28,13 @@ class MemorySocket final : public Implements<IZeltoClientSocket> {
     return S_OK;
   }
 
-  void Gather(bool /*gather*/) override {}
+  HRESULT SendTogether(std::span<MessageBuffer* const> messages,
+                       std::uint32_t timeout_ms) override {
+    for (MessageBuffer* message : messages) {
+      if (const HRESULT result = Send(message, timeout_ms); Failed(result)) return result;
+    }
+    return S_OK;
+  }
 
   void Close() override {
     {

@@ -62,17 +62,15 @@ Reply DatabaseLink::Request(MessageBuffer& request, ConnectionId connection) {
   return socket ? socket->Request(request, connection) : Reply(ZELTO_E_DISCONNECTED);
 }
 
-PendingReply DatabaseLink::Send(MessageBuffer& request, ConnectionId connection) {
+std::vector<PendingReply> DatabaseLink::SendTogether(std::span<MessageBuffer> requests,
+                                                     ConnectionId connection) {
   const ComPtr<KeldrinSocket> socket = Socket();
-  return socket ? socket->Send(request, connection) : PendingReply(ZELTO_E_DISCONNECTED);
+  return socket ? socket->SendTogether(requests, connection)
+                : FailedReplies(requests.size(), ZELTO_E_DISCONNECTED);
 }
 
 void DatabaseLink::Post(MessageBuffer& request, ConnectionId connection) {
   if (const ComPtr<KeldrinSocket> socket = Socket()) socket->Post(request, connection);
-}
-
-void DatabaseLink::Gather(bool gather) {
-  if (const ComPtr<KeldrinSocket> socket = Socket()) socket->Gather(gather);
 }
 
 ReceiveThrottle::Ticket DatabaseLink::CountUndelivered(std::size_t bytes) const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "connection/handles.h"
 #include "connection/keldrin_socket.h"
@@ -42,12 +44,12 @@ class DatabaseLink {
   // Sends a request from NewRequest and waits for its reply. It is sent only on `connection`, the
   // one that its handles are good for, and otherwise fails with ZELTO_E_DISCONNECTED.
   Reply Request(MessageBuffer& request, ConnectionId connection);
-  // The same, with the wait left for later (see KeldrinSocket::Send).
-  PendingReply Send(MessageBuffer& request, ConnectionId connection);
+  // The same for several requests that leave together, with the waits left for later (see
+  // KeldrinSocket::SendTogether).
+  std::vector<PendingReply> SendTogether(std::span<MessageBuffer> requests,
+                                         ConnectionId connection);
   // The same for a request that is not answered.
   void Post(MessageBuffer& request, ConnectionId connection);
-  // See KeldrinSocket::Gather.
-  void Gather(bool gather);
 
   // Counts a message of that size against the socket's reading ahead, until the ticket is dropped.
   ReceiveThrottle::Ticket CountUndelivered(std::size_t bytes) const;

@@ -1,5 +1,6 @@
 #include "connection/keldrin_socket.h"
 
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -49,12 +50,29 @@ Reply KeldrinSocket::Request(MessageBuffer& request, ConnectionId connection) {
 }
 
 PendingReply KeldrinSocket::Send(MessageBuffer& request, ConnectionId connection) {
-  ReceiveThrottle::Ticket under_way = throttle_->CountRequest();
-  auto waiter = std::make_unique<ReplyWaiter>(NewRequestId(), ReplyTo(RequestCodeOf(request)));
-  SetRequestId(request, waiter->id());
-  // If this throws, it does so before the waiter is entered.
-  SendMessage(request, *waiter, connection);
-  return {ComPtr<KeldrinSocket>(this), std::move(waiter), std::move(under_way)};
+  return std::move(SendTogether({&request, 1}, connection).front());
+}
+
+std::vector<PendingReply> KeldrinSocket::SendTogether(std::span<MessageBuffer> requests,
+                                                      ConnectionId connection) {
+  std::vector<PendingReply> pending;
+  std::vector<MessageBuffer*> messages;
+  std::vector<std::unique_ptr<ReplyWaiter>> waiters;
+  pending.reserve(requests.size());
+  messages.reserve(requests.size());
+  waiters.reserve(requests.size());
+  for (MessageBuffer& request : requests) {
+    waiters.push_back(std::make_unique<ReplyWaiter>(NewRequestId(), ReplyTo(RequestCodeOf(request)),
+                                                    throttle_->CountRequest()));
+    SetRequestId(request, waiters.back()->id());
+    messages.push_back(&request);
+  }
+  // If this throws, it does so before any waiter is entered.
+  SendMessages(messages, waiters, connection);
+  for (std::unique_ptr<ReplyWaiter>& waiter : waiters) {
+    pending.push_back(PendingReply(ComPtr<KeldrinSocket>(this), std::move(waiter)));
+  }
+  return pending;
 }
 
 void KeldrinSocket::Post(MessageBuffer& request, ConnectionId connection) {
@@ -62,11 +80,6 @@ void KeldrinSocket::Post(MessageBuffer& request, ConnectionId connection) {
   const ReceiveThrottle::Ticket under_way = throttle_->CountRequest();
   const ScopedLock lock(send_lock_);
   if (IsOn(connection)) client_->Send(&request, kNoTimeout);
-}
-
-void KeldrinSocket::Gather(bool gather) {
-  const ScopedLock lock(send_lock_);
-  if (client_) client_->Gather(gather);
 }
 
 bool KeldrinSocket::IsOn(ConnectionId connection) const {
@@ -80,28 +93,46 @@ std::uint32_t KeldrinSocket::NewRequestId() const {
   return id;
 }
 
-void KeldrinSocket::SendMessage(MessageBuffer& request, ReplyWaiter& waiter,
-                                ConnectionId connection) {
+void KeldrinSocket::SendMessages(std::span<MessageBuffer* const> requests,
+                                 std::span<const std::unique_ptr<ReplyWaiter>> waiters,
+                                 ConnectionId connection) {
   const ScopedLock sending(send_lock_);
-  // The waiter is entered first, because the reply may come before Send returns.
-  if (!AddPendingRequest(waiter, connection)) {
-    waiter.Fail(ZELTO_E_DISCONNECTED);
+  // The waiters are entered first, because a reply may come before the send returns.
+  if (!AddPendingRequests(waiters, connection)) {
+    for (const std::unique_ptr<ReplyWaiter>& waiter : waiters) waiter->Fail(ZELTO_E_DISCONNECTED);
     return;
   }
-  const HRESULT result = client_->Send(&request, kNoTimeout);
+  const HRESULT result = client_->SendTogether(requests, kNoTimeout);
   if (!Failed(result)) return;
   const ScopedLock lock(pending_lock_);
   if (result == E_OUTOFMEMORY) {
     // The connection may well be sound, and then no reconnection would revive a dead socket.
-    if (RemovePendingRequest(waiter.id()) != nullptr) waiter.Fail(result);
+    for (const std::unique_ptr<ReplyWaiter>& waiter : waiters) {
+      if (RemovePendingRequest(waiter->id()) != nullptr) waiter->Fail(result);
+    }
   } else if (IsOn(connection)) {
     FailPendingRequests(result);
   }
 }
 
-bool KeldrinSocket::AddPendingRequest(ReplyWaiter& waiter, ConnectionId connection) {
+bool KeldrinSocket::AddPendingRequests(std::span<const std::unique_ptr<ReplyWaiter>> waiters,
+                                       ConnectionId connection) {
   const ScopedLock lock(pending_lock_);
-  return IsOn(connection) && pending_.emplace(waiter.id(), &waiter).second;
+  if (!IsOn(connection)) return false;
+  std::size_t entered = 0;
+  std::exception_ptr failure;
+  try {
+    while (entered < waiters.size() &&
+           pending_.emplace(waiters[entered]->id(), waiters[entered].get()).second) {
+      ++entered;
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (entered == waiters.size()) return true;
+  for (std::size_t i = 0; i < entered; ++i) pending_.erase(waiters[i]->id());
+  if (failure) std::rethrow_exception(failure);
+  return false;
 }
 
 ReplyWaiter* KeldrinSocket::RemovePendingRequest(std::uint32_t id) {

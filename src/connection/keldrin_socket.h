@@ -5,9 +5,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "connection/handles.h"
 #include "connection/pending_reply.h"
@@ -55,10 +57,11 @@ class KeldrinSocket final : public Implements<IZeltoSocketReceiver> {
   // Sends the request and leaves the wait for later, so that the caller may send more meanwhile.
   // Its reply fails as Request's does.
   PendingReply Send(MessageBuffer& request, ConnectionId connection);
+  // The same for several requests, which leave together (see IZeltoClientSocket::SendTogether).
+  std::vector<PendingReply> SendTogether(std::span<MessageBuffer> requests,
+                                         ConnectionId connection);
   // Sends a request that is not answered, if `connection` is the present one.
   void Post(MessageBuffer& request, ConnectionId connection);
-  // See IZeltoClientSocket::Gather.
-  void Gather(bool gather);
 
   // These wait for a receiver's call that is under way, so the caller holds no lock that receivers
   // take. After UnregisterReceiver, no call on the receiver runs on another thread and none starts.
@@ -75,10 +78,13 @@ class KeldrinSocket final : public Implements<IZeltoSocketReceiver> {
 
   bool IsOn(ConnectionId connection) const;
   std::uint32_t NewRequestId() const;
-  void SendMessage(MessageBuffer& request, ReplyWaiter& waiter, ConnectionId connection);
+  // Each waiter is either entered or failed when this returns.
+  void SendMessages(std::span<MessageBuffer* const> requests,
+                    std::span<const std::unique_ptr<ReplyWaiter>> waiters, ConnectionId connection);
 
-  // False if `connection` is not the present one.
-  bool AddPendingRequest(ReplyWaiter& waiter, ConnectionId connection);
+  // Enters all of the waiters or none. False if `connection` is not the present one.
+  bool AddPendingRequests(std::span<const std::unique_ptr<ReplyWaiter>> waiters,
+                          ConnectionId connection);
   // Whoever takes a waiter out of the table wakes it. Null if none has that id.
   ReplyWaiter* RemovePendingRequest(std::uint32_t id);
   // For a PendingReply that is dropped: false if the waiter is being woken already.

@@ -6,16 +6,14 @@
 
 namespace jxhist {
 
-PendingReply::PendingReply(ComPtr<KeldrinSocket> socket, std::unique_ptr<ReplyWaiter> waiter,
-                           ReceiveThrottle::Ticket under_way)
-    : socket_(std::move(socket)), waiter_(std::move(waiter)), under_way_(std::move(under_way)) {}
+PendingReply::PendingReply(ComPtr<KeldrinSocket> socket, std::unique_ptr<ReplyWaiter> waiter)
+    : socket_(std::move(socket)), waiter_(std::move(waiter)) {}
 
 PendingReply::PendingReply(HRESULT failure) : failure_(failure) {}
 
 PendingReply::PendingReply(PendingReply&& other) noexcept
     : socket_(std::move(other.socket_)),
       waiter_(std::move(other.waiter_)),
-      under_way_(std::move(other.under_way_)),
       failure_(std::exchange(other.failure_, E_UNEXPECTED)) {}
 
 PendingReply::~PendingReply() { Abandon(); }
@@ -25,7 +23,6 @@ PendingReply& PendingReply::operator=(PendingReply&& other) noexcept {
   Abandon();
   socket_ = std::move(other.socket_);
   waiter_ = std::move(other.waiter_);
-  under_way_ = std::move(other.under_way_);
   failure_ = std::exchange(other.failure_, E_UNEXPECTED);
   return *this;
 }
@@ -34,7 +31,6 @@ Reply PendingReply::Wait() {
   if (!waiter_) return Reply(std::exchange(failure_, E_UNEXPECTED));
   Reply reply = waiter_->Wait();
   waiter_.reset();
-  under_way_.reset();
   return reply;
 }
 
@@ -43,7 +39,13 @@ void PendingReply::Abandon() noexcept {
   // A waiter that is no longer in the table is being woken, and must outlive that.
   if (!socket_->WithdrawRequest(waiter_->id())) waiter_->Wait();
   waiter_.reset();
-  under_way_.reset();
+}
+
+std::vector<PendingReply> FailedReplies(std::size_t count, HRESULT failure) {
+  std::vector<PendingReply> failed;
+  failed.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) failed.emplace_back(failure);
+  return failed;
 }
 
 }  // namespace jxhist

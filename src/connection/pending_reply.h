@@ -1,8 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
-#include "connection/receive_throttle.h"
 #include "connection/reply.h"
 #include "connection/reply_waiter.h"
 #include "jxhist/com_ptr.h"
@@ -29,16 +30,16 @@ class PendingReply {
  private:
   friend class KeldrinSocket;
 
-  PendingReply(ComPtr<KeldrinSocket> socket, std::unique_ptr<ReplyWaiter> waiter,
-               ReceiveThrottle::Ticket under_way);
+  PendingReply(ComPtr<KeldrinSocket> socket, std::unique_ptr<ReplyWaiter> waiter);
 
   void Abandon() noexcept;
 
   ComPtr<KeldrinSocket> socket_;
   std::unique_ptr<ReplyWaiter> waiter_;
-  // The receiving thread does not pause while a reply is awaited.
-  ReceiveThrottle::Ticket under_way_;
   HRESULT failure_ = E_UNEXPECTED;
 };
+
+// As many requests that could not be sent, each failing with `failure`.
+std::vector<PendingReply> FailedReplies(std::size_t count, HRESULT failure);
 
 }  // namespace jxhist

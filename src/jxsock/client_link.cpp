@@ -1,7 +1,9 @@
 #include "jxsock/client_link.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <iterator>
 #include <utility>
 
 #include "platform/clock.h"
@@ -16,6 +18,8 @@ namespace {
 constexpr std::size_t kBacklogLimit = 4 * 1024 * 1024;
 // How long Close waits for a server that is not taking the last messages.
 constexpr std::chrono::milliseconds kLinger{500};
+// The most messages that leave in one write; more than a read-ahead sends together.
+constexpr std::size_t kSentAtOnce = 32;
 
 }  // namespace
 
@@ -45,30 +49,37 @@ void ClientLink::Run() {
   }
 }
 
-bool ClientLink::Send(const MessageBuffer& message, bool may_wait) {
+bool ClientLink::Send(std::span<const MessageBuffer* const> messages, bool may_wait) {
   std::shared_ptr<FrameStream> stream;
   {
     const ScopedLock lock(lock_);
     if (stop_.stop_requested()) return false;
     if (first_attempt_) {
-      early_messages_.push_back(message);
+      KeepForFirstConnection(messages);
       return true;
     }
     stream = stream_;
   }
   if (!stream || (may_wait && !stream->WaitForBacklog(kBacklogLimit))) return false;
-  return stream->Send(message.Bytes());
+  // Listing the messages takes no memory, so that a message that is not answered, and cannot be
+  // sent again, is not lost for the want of it.
+  std::array<ByteSpan, kSentAtOnce> bytes;
+  while (!messages.empty()) {
+    const std::size_t count = std::min(messages.size(), bytes.size());
+    for (std::size_t i = 0; i < count; ++i) bytes[i] = messages[i]->Bytes();
+    if (!stream->SendTogether(std::span(bytes).first(count))) return false;
+    messages = messages.subspan(count);
+  }
+  return true;
 }
 
-void ClientLink::Gather(bool gather) {
-  std::shared_ptr<FrameStream> stream;
-  {
-    const ScopedLock lock(lock_);
-    stream = stream_;
-  }
-  if (!stream) return;
-  stream->Gather(gather);
-  if (!gather) stream->Push();
+// All of them or, without the memory, none.
+void ClientLink::KeepForFirstConnection(std::span<const MessageBuffer* const> messages) {
+  std::vector<MessageBuffer> copies;
+  copies.reserve(messages.size());
+  for (const MessageBuffer* message : messages) copies.push_back(*message);
+  early_messages_.reserve(early_messages_.size() + copies.size());
+  std::ranges::move(copies, std::back_inserter(early_messages_));
 }
 
 void ClientLink::Close() {

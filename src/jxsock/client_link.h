@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <stop_token>
 #include <vector>
 
@@ -20,16 +21,16 @@ class ClientLink {
   // The receiving thread: connects, delivers and connects again, until Close.
   void Run();
 
-  // False if the connection is lost. `may_wait` lets a large backlog hold the caller back.
-  bool Send(const MessageBuffer& message, bool may_wait);
-  // See FrameStream::Gather. Stopping sends what was gathered.
-  void Gather(bool gather);
+  // False if the connection is lost. `may_wait` lets a large backlog hold the caller back. The
+  // messages leave together (see FrameStream::SendTogether).
+  bool Send(std::span<const MessageBuffer* const> messages, bool may_wait);
   void Close();
 
  private:
   // Makes one connection and serves it to its end. Returns whether the server accepted it.
   bool Serve();
   bool Greet(FrameStream& stream) const;
+  void KeepForFirstConnection(std::span<const MessageBuffer* const> messages) REQUIRES(lock_);
   void Publish(const std::shared_ptr<FrameStream>& stream);
   // Returns whether this is a loss that the receiver has yet to hear of.
   bool Withdraw();

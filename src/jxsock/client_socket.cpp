@@ -1,5 +1,6 @@
 #include "jxsock/client_socket.h"
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <thread>
@@ -23,14 +24,18 @@ class ClientSocket final : public Implements<IZeltoClientSocket> {
       : link_(link), thread_(StartThread([link] { link->Run(); })) {}
 
   HRESULT Send(MessageBuffer* message, std::uint32_t timeout_ms) override {
-    if (message == nullptr || message->Size() == 0) return E_INVALIDARG;
-    // The receiving thread never waits: the server may be waiting for it to read.
-    const bool may_wait = timeout_ms == kNoTimeout && !OnReceivingThread();
-    return NoThrow([&] { return link_->Send(*message, may_wait) ? S_OK : ZELTO_E_DISCONNECTED; });
+    return SendTogether({&message, 1}, timeout_ms);
   }
 
-  void Gather(bool gather) override {
-    IgnoreExceptions([&] { link_->Gather(gather); });
+  HRESULT SendTogether(std::span<MessageBuffer* const> messages,
+                       std::uint32_t timeout_ms) override {
+    const auto is_empty = [](const MessageBuffer* message) {
+      return message == nullptr || message->Size() == 0;
+    };
+    if (std::ranges::any_of(messages, is_empty)) return E_INVALIDARG;
+    // The receiving thread never waits: the server may be waiting for it to read.
+    const bool may_wait = timeout_ms == kNoTimeout && !OnReceivingThread();
+    return NoThrow([&] { return link_->Send(messages, may_wait) ? S_OK : ZELTO_E_DISCONNECTED; });
   }
 
   // Letting go of the receiver may release this socket, so the call holds the link itself.

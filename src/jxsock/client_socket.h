@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "jxhist/unknown.h"
@@ -37,9 +38,10 @@ class IZeltoClientSocket : public IUnknown {
   // only when the connection is lost, so kLost has been reported or is about to be. Without
   // a time-out the caller is held back while the server is far behind in reading.
   virtual HRESULT Send(MessageBuffer* message, std::uint32_t timeout_ms) = 0;
-  // While gathering, the messages sent wait for one another and leave together when it stops, so
-  // that the server is woken once for all of them. Any thread may call it.
-  virtual void Gather(bool gather) = 0;
+  // Hands several messages over as Send does, in order, so that they leave together and the server
+  // is woken once for all of them. After E_OUTOFMEMORY none of them has been handed over.
+  virtual HRESULT SendTogether(std::span<MessageBuffer* const> messages,
+                               std::uint32_t timeout_ms) = 0;
 
   // Ends the connection for good and lets go of the receiver. Any thread may call it, the receiving
   // thread included. Afterwards no callback starts, and none runs on another thread.

@@ -41,11 +41,14 @@ class TcpFrameStream final : public FrameStream {
 
   bool HasMessage() const override { return !shut_down_ && reader_.HasFrame(); }
 
-  bool Send(ByteSpan message) override {
+  bool SendTogether(std::span<const ByteSpan> messages) override {
     const ScopedLock lock(lock_);
     if (ended_) return false;
     const bool had_backlog = writer_.backlog() > 0;
-    const bool accepted = Write(message);
+    bool accepted = true;
+    for (std::size_t i = 0; accepted && i < messages.size(); ++i) {
+      accepted = Write(messages[i], gathering_ || i + 1 < messages.size());
+    }
     if (!accepted) End();
     last_sent_ = steady_clock::now();
     if (!had_backlog && writer_.backlog() > 0) wake_keeper_.Set();
@@ -100,9 +103,9 @@ class TcpFrameStream final : public FrameStream {
     wake_keeper_.Set();
   }
 
-  bool Write(ByteSpan message) REQUIRES(lock_) {
+  bool Write(ByteSpan message, bool more) REQUIRES(lock_) {
     try {
-      return writer_.Write(message, gathering_);
+      return writer_.Write(message, more);
     } catch (...) {
       return false;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stop_token>
 
 #include "jxsock/framing.h"
@@ -33,7 +34,9 @@ class FrameStream {
 
   // Sends a message that is not empty, and never waits: what the network does not take at once is
   // kept and goes out in order. False once the connection has ended.
-  virtual bool Send(ByteSpan message) = 0;
+  bool Send(ByteSpan message) { return SendTogether({&message, 1}); }
+  // The same for several messages, which leave in one write and wake the peer once.
+  virtual bool SendTogether(std::span<const ByteSpan> messages) = 0;
   // While gathering, what is sent waits in memory for what is sent next, up to some kilobytes, so
   // that messages sent one after the other leave in one write and wake the peer once. The first
   // message sent without gathering takes them along, and so does Push; so does the end of the

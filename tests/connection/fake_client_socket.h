@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +36,14 @@ class FakeClientSocket final : public Implements<IZeltoClientSocket> {
     return result;
   }
 
-  void Gather(bool /*gather*/) override {}
+  HRESULT SendTogether(std::span<MessageBuffer* const> messages,
+                       std::uint32_t timeout_ms) override {
+    for (MessageBuffer* message : messages) {
+      if (const HRESULT result = Send(message, timeout_ms); Failed(result)) return result;
+    }
+    return S_OK;
+  }
+
   void Close() override { receiver_.Reset(); }
   bool closed() const { return !receiver_; }
 

@@ -12,6 +12,7 @@
 #include "connection/database_link.h"
 #include "connection/library_ref.h"
 #include "harness/event_fixture.h"
+#include "harness/socket_probe.h"
 #include "jxsock/framing.h"
 
 namespace jxhist::test {
@@ -27,19 +28,6 @@ constexpr std::uint32_t kRecords = 192;
 constexpr std::size_t kTextSize = 16 * 1024;
 constexpr std::size_t kAnswerBytes = kRecords * kTextSize * sizeof(char16_t);
 
-// Shows how far the receiving thread has read.
-class Probe final : public SocketReceiver {
- public:
-  MessageBuffer Marker() const { return ServerMessage(receiver_id(), ReplyCode{}); }
-  int markers_read() const { return markers_read_; }
-
-  void StatusReport(ConnectionState /*state*/) override {}
-  void ProcessMessage(const MessageBuffer& /*message*/) override { ++markers_read_; }
-
- private:
-  std::atomic<int> markers_read_ = 0;
-};
-
 class SlowReceiverTest : public EventFixture {
  protected:
   SlowReceiverTest() { jxsock::SetTiming(kQuick); }
@@ -48,7 +36,7 @@ class SlowReceiverTest : public EventFixture {
 
 TEST_F(SlowReceiverTest, PausesReadingWithoutLosingTheConnectionOrHoldingUpRequestsOrClosing) {
   const LibraryRef library;
-  Probe probe;
+  SocketProbe probe;
   DatabaseLink link(library.sockets(), proxy_.computer(), u"other");
   ASSERT_EQ(link.Connect(&probe), S_OK);
 

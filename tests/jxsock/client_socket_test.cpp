@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <future>
@@ -162,18 +163,20 @@ TEST_F(ClientSocketTest, BacklogHoldsTheSenderBack) {
   EXPECT_EQ(Hex(server->Receive().value()), "01");
 }
 
-TEST_F(ClientSocketTest, GatheredMessagesLeaveTogether) {
+TEST_F(ClientSocketTest, MessagesSentTogetherLeaveInOneWrite) {
   const auto server = OpenAndAccept();
-  socket_->Gather(true);
-  ASSERT_EQ(Send(FromHex("01")), S_OK);
-  ASSERT_EQ(Send(FromHex("02 03")), S_OK);
-  auto first = std::async(std::launch::async, [&] { return server->Receive(); });
-  EXPECT_EQ(first.wait_for(100ms), std::future_status::timeout);
-  socket_->Gather(false);
-  EXPECT_EQ(Hex(first.get().value()), "01");
-  // The second came in the same read.
+  MessageBuffer first(FromHex("01"));
+  MessageBuffer second(FromHex("02 03"));
+  MessageBuffer empty;
+  const std::array<MessageBuffer*, 2> with_empty{&first, &empty};
+  EXPECT_EQ(socket_->SendTogether(with_empty, kNoTimeout), E_INVALIDARG);
+  const std::array<MessageBuffer*, 2> both{&first, &second};
+  ASSERT_EQ(socket_->SendTogether(both, kNoTimeout), S_OK);
+  EXPECT_EQ(Hex(server->Receive().value()), "01");
+  // The second came in the same read, and the one refused before them never left.
   EXPECT_TRUE(server->HasMessage());
   EXPECT_EQ(Hex(server->Receive().value()), "02 03");
+  EXPECT_FALSE(server->HasMessage());
 }
 
 TEST_F(ClientSocketTest, CloseWaitsForARunningCallback) {

@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <numeric>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include "connection/database_link.h"
+#include "connection/library_ref.h"
+#include "harness/socket_probe.h"
 #include "harness/trace_fixture.h"
 #include "harness/wait.h"
 #include "values/byte_reader.h"
@@ -24,6 +30,9 @@ Points Ramp(int count = kValues) {
   for (int i = 1; i <= count; ++i) points.push_back(Number(i, i * 10ULL));
   return points;
 }
+
+// How long a thread that must pause is given to prove that it does not.
+constexpr auto kMoment = std::chrono::milliseconds(100);
 
 // The request's body: u32 database handle | u32 trace handle | u32 metakey | u32 index.
 constexpr std::size_t kIndexOffset = 12;
@@ -155,6 +164,94 @@ TEST_F(ReadAheadTest, AFlushDoesNotWaitForThePagesThatAReadAwaits) {
   writer.join();
   reader.join();
   EXPECT_GE(read, static_cast<std::size_t>(kValues));
+}
+
+TEST_F(ReadAheadTest, AnIdleQueryLetsTheReceivingThreadPause) {
+  StoreRamp();
+  const TestTrace trace = OpenTrace(kTrace);
+  const LibraryRef library;
+  SocketProbe probe;
+  DatabaseLink link(library.sockets(), proxy_.computer(), u"other");
+  ASSERT_EQ(link.Connect(&probe), S_OK);
+
+  // A query that has read into its second page, which asked for the two after it.
+  const ComPtr<IZeltoTraceQuery> query = Query(trace);
+  Points read(500);
+  std::uint16_t flag = 0;
+  for (Point& point : read) {
+    ASSERT_EQ(query->Next(&point.value, &point.time, &point.quality, &flag), S_OK);
+  }
+  ASSERT_TRUE(proxy_.WaitFor(RequestCode::kGetPage, 4));
+  // The server answers the requests of a connection in order, so their replies have come by now.
+  ASSERT_EQ(link.OpenDataBase(/*read_only=*/false), S_OK);
+
+  // With more waiting to be delivered than it reads ahead, the thread pauses after a message.
+  ReceiveThrottle::Ticket undelivered = link.CountUndelivered(std::size_t{8} << 20);
+  proxy_.Inject(probe.Marker());
+  proxy_.Inject(probe.Marker());
+  ASSERT_TRUE(WaitUntil([&] { return probe.markers_read() >= 1; }));
+  EXPECT_FALSE(WaitUntil([&] { return probe.markers_read() == 2; }, kMoment));
+  undelivered.reset();
+  EXPECT_TRUE(WaitUntil([&] { return probe.markers_read() == 2; }));
+
+  for (const Point& rest : Drain(*query)) read.push_back(rest);
+  EXPECT_EQ(WithoutBreaks(read), Ramp());
+  link.Close();
+}
+
+TEST_F(ReadAheadTest, ThreadsThatShareAConnectionDoNotStallEachOther) {
+  using Clock = std::chrono::steady_clock;
+  // Well under the few hundred milliseconds after which held requests would leave by themselves.
+  constexpr auto kLongestPause = std::chrono::milliseconds(150);
+  constexpr int kWalkers = 4;
+  constexpr int kRounds = 8;
+  constexpr int kValuesWalked = 40'000;  // about 90 pages
+  Store(kTrace, Ramp(kValuesWalked), {.limit = 1 << 16, .blocking = true});
+  // Past its limit, a blocking logger sends on the caller's thread, over the same connection.
+  const TestLogger logger = OpenLogger(u"other", {.limit = 4096, .blocking = true});
+
+  const auto walk = [&](const TestTrace& trace) {
+    Clock::duration longest{};
+    std::size_t read = 0;
+    const ComPtr<IZeltoTraceQuery> query = Query(trace);
+    Point point;
+    std::uint16_t flag = 0;
+    std::optional<Clock::time_point> last;
+    while (query->Next(&point.value, &point.time, &point.quality, &flag) == S_OK) {
+      const Clock::time_point now = Clock::now();
+      if (last) longest = std::max(longest, now - *last);
+      last = now;
+      if (point.value.tag() != VarTag::kMarker) ++read;
+    }
+    EXPECT_EQ(read, static_cast<std::size_t>(kValuesWalked));
+    return longest;
+  };
+
+  std::atomic<bool> walking = true;
+  Clock::duration longest_log{};
+  std::thread writer([&] {
+    for (int i = 1; walking; ++i) {
+      const Clock::time_point start = Clock::now();
+      Log(logger, {Number(i, i * 10ULL)});
+      longest_log = std::max(longest_log, Clock::now() - start);
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  });
+  Clock::duration longest_walk{};
+  for (int round = 0; round < kRounds; ++round) {
+    // A new master, whose pages all come from the server.
+    const TestTrace trace = OpenTrace(kTrace);
+    std::vector<std::future<Clock::duration>> walkers;
+    walkers.reserve(kWalkers);
+    for (int i = 0; i < kWalkers; ++i) {
+      walkers.push_back(std::async(std::launch::async, walk, std::cref(trace)));
+    }
+    for (auto& walker : walkers) longest_walk = std::max(longest_walk, walker.get());
+  }
+  walking = false;
+  writer.join();
+  EXPECT_LT(longest_walk, kLongestPause);
+  EXPECT_LT(longest_log, kLongestPause);
 }
 
 }  // namespace

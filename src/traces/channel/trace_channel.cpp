@@ -37,14 +37,12 @@ Reply TraceChannel::RequestOn(ConnectionId connection, MessageBuffer& request) {
   return master_.link().Request(request, connection);
 }
 
-PendingReply TraceChannel::Send(MessageBuffer& request) {
+std::vector<PendingReply> TraceChannel::SendTogether(std::span<MessageBuffer> requests) {
   const ScopedLock lock(request_lock_);
-  if (!IsOpen()) return PendingReply(ZELTO_E_DISCONNECTED);
-  WriteHandles(request, trace_handle_);
-  return master_.link().Send(request, opened_on_);
+  if (!IsOpen()) return FailedReplies(requests.size(), ZELTO_E_DISCONNECTED);
+  for (MessageBuffer& request : requests) WriteHandles(request, trace_handle_);
+  return master_.link().SendTogether(requests, opened_on_);
 }
-
-void TraceChannel::Gather(bool gather) { master_.link().Gather(gather); }
 
 void TraceChannel::Post(MessageBuffer& request) {
   const ScopedLock lock(request_lock_);

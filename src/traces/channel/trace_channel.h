@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "connection/database_link.h"
 #include "connection/reply.h"
@@ -33,15 +35,14 @@ class TraceChannel {
   // The same for a request that is right only on `connection`. It reopens nothing, and fails with
   // ZELTO_E_DISCONNECTED if that connection has ended.
   Reply RequestOn(ConnectionId connection, MessageBuffer& request);
-  // Sends a request from NewTraceRequest and leaves the wait for later. It holds the request lock
-  // only while it sends, so other requests may go out while the reply is awaited. It reopens
-  // nothing: the reply fails with ZELTO_E_DISCONNECTED if the trace is not open.
-  PendingReply Send(MessageBuffer& request);
+  // Sends requests from NewTraceRequest, which leave together, and leaves the waits for later. It
+  // holds the request lock only while it sends, so other requests may go out while the replies are
+  // awaited. It reopens nothing: the replies fail with ZELTO_E_DISCONNECTED if the trace is not
+  // open.
+  std::vector<PendingReply> SendTogether(std::span<MessageBuffer> requests);
 
   // Sends a request that is not answered, unless the handles are lost.
   void Post(MessageBuffer& request);
-  // Lets the requests sent meanwhile leave together (see KeldrinSocket::Gather).
-  void Gather(bool gather);
 
   // Reopens the database and the trace if the connection has come back. S_OK if the trace is open.
   HRESULT Reconnect();

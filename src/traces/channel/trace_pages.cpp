@@ -67,20 +67,32 @@ HRESULT TracePages::GetNetworkPage(const PageKey& key, bool closed, QueryPage* p
   return S_OK;
 }
 
-void TracePages::Gather(bool gather) { channel_.Gather(gather); }
-
-std::optional<TracePages::PageRequest> TracePages::RequestPage(const PagePlace& place) {
-  PageKey key;
+std::vector<std::optional<TracePages::PageRequest>> TracePages::RequestPages(
+    std::span<const PagePlace> places) {
+  std::vector<std::optional<PageRequest>> requests(places.size());
+  // While the trace is closed, the walk reopens it when it wants the page.
+  if (!channel_.IsOpen()) return requests;
+  std::vector<std::size_t> asked;
+  std::vector<PageKey> keys;
   {
     const ScopedLock lock(lock_);
-    if (table_.IsCurrentPage(place.metakey, place.index)) return std::nullopt;
-    key = KeyOf(place);
-    if (cache_.HoldsClosed(key)) return std::nullopt;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      if (table_.IsCurrentPage(places[i].metakey, places[i].index)) continue;
+      const PageKey key = KeyOf(places[i]);
+      if (cache_.HoldsClosed(key)) continue;
+      asked.push_back(i);
+      keys.push_back(key);
+    }
   }
-  // While the trace is closed, the walk reopens it when it wants the page.
-  if (!channel_.IsOpen()) return std::nullopt;
-  MessageBuffer request = NewPageRequest(key);
-  return PageRequest{key, channel_.Send(request)};
+  if (keys.empty()) return requests;
+  std::vector<MessageBuffer> messages;
+  messages.reserve(keys.size());
+  for (const PageKey& key : keys) messages.push_back(NewPageRequest(key));
+  std::vector<PendingReply> replies = channel_.SendTogether(messages);
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    requests[asked[i]].emplace(PageRequest{keys[i], std::move(replies[i])});
+  }
+  return requests;
 }
 
 LockedPage TracePages::Store(const PageKey& key,

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "connection/handles.h"
 #include "connection/pending_reply.h"
@@ -51,11 +53,10 @@ class TracePages {
   // page and the cache has none better; a request that never reached the server is sent again.
   HRESULT GetPage(std::uint32_t metakey, std::uint32_t index, QueryPage* page,
                   PageRequest* ahead = nullptr);
-  // Asks for the page unless it is cached already. Nothing for the page being written, whose
-  // content is best fetched when it is wanted.
-  std::optional<PageRequest> RequestPage(const PagePlace& place);
-  // Lets the requests sent meanwhile leave together (see KeldrinSocket::Gather).
-  void Gather(bool gather);
+  // Asks for each page unless it is cached already, in one go, so that the requests leave
+  // together. Nothing for the page being written, whose content is best fetched when it is wanted.
+  // The answer has a place for each of `places`.
+  std::vector<std::optional<PageRequest>> RequestPages(std::span<const PagePlace> places);
 
   // See MetablockTable.
   std::uint64_t LatestTime() const;

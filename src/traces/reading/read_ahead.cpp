@@ -2,26 +2,11 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "values/boundary.h"
 
 namespace jxhist {
-namespace {
-
-// Keeps the requests of one top-up together, so that they reach the server in one packet.
-class Gathering {
- public:
-  explicit Gathering(TracePages& pages) : pages_(pages) { pages_.Gather(true); }
-  ~Gathering() { pages_.Gather(false); }
-
-  Gathering(const Gathering&) = delete;
-  Gathering& operator=(const Gathering&) = delete;
-
- private:
-  TracePages& pages_;
-};
-
-}  // namespace
 
 HRESULT ReadAhead::GetPage(const PagePlace& place, QueryPage* page) {
   if (window_.empty() || !window_.front().place.IsPage(place.metakey, place.index)) {
@@ -46,14 +31,20 @@ void ReadAhead::Extend(const PagePlace& place, std::uint64_t start, std::uint64_
   if (width_ == kMaxWindow && window_.size() > kMaxWindow - kTopUp) return;
   const std::optional<PagePlace> current = pages_.CurrentPage();
   PagePlace last = window_.empty() ? place : window_.back().place;
-  const Gathering together(pages_);
-  while (window_.size() < width_ && !cancel_) {
+  std::vector<PagePlace> places;
+  while (window_.size() + places.size() < width_ && !cancel_) {
     // After the page being written the walk goes on as the table stands when it has read it.
-    if (current && current->IsPage(last.metakey, last.index)) return;
+    if (current && current->IsPage(last.metakey, last.index)) break;
     const std::optional<PagePlace> next = pages_.NextPage(last, start, end);
-    if (!next) return;
-    window_.push_back({*next, pages_.RequestPage(*next)});
+    if (!next) break;
+    places.push_back(*next);
     last = *next;
+  }
+  // The requests leave together, in one call to the socket, so that the server gets them, and
+  // answers them, in one go.
+  std::vector<std::optional<TracePages::PageRequest>> requests = pages_.RequestPages(places);
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    window_.push_back({places[i], std::move(requests[i])});
   }
 }
 
