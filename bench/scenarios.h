@@ -29,5 +29,6 @@ Figures MeasureFlushPass(const Workload& work);
 Figures MeasureManyTraces(const Workload& work);
 Figures MeasureEvents(const Workload& work);
 Figures MeasureExport(const Workload& work);
+Figures MeasureReopen(const Workload& work);
 
 }  // namespace bench
