@@ -114,7 +114,8 @@ std::size_t Client::CountPages(std::size_t trace) const {
   return static_cast<std::size_t>(response.GetNamedValue(0, "Pages").ToDouble());
 }
 
-void ReadAndCheck(IZeltoTrace& trace, const Series& series, std::size_t count) {
+void ReadAndCheck(IZeltoTrace& trace, const Series& series, std::size_t count,
+                  const std::function<void()>& at_first_value) {
   ComPtr<IZeltoTraceQuery> query;
   Check(trace.CreateQuery(0, 0, demo::kTimeoutMs, query.Put()), "creating a query");
 
@@ -127,6 +128,7 @@ void ReadAndCheck(IZeltoTrace& trace, const Series& series, std::size_t count) {
   while (Succeeded(result = query->Next(&value, &time, &quality, &stepped))) {
     if (double number = 0; value.GetDouble(&number) && quality == 0) {
       expected.Expect(time, number);
+      if (at_first_value && expected.position() == 1) at_first_value();
     } else if (value.tag() != VarTag::kMarker || expected.position() != 0) {
       throw std::runtime_error("a trace holds more than its opening break and the values written");
     }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "demo/receiver.h"
@@ -96,6 +97,8 @@ class Client {
 };
 
 // Runs a raw query of the whole trace, and throws unless it gives the first `count` values.
-void ReadAndCheck(jxhist::IZeltoTrace& trace, const Series& series, std::size_t count);
+// `at_first_value`, if there is one, is called as soon as the first has come.
+void ReadAndCheck(jxhist::IZeltoTrace& trace, const Series& series, std::size_t count,
+                  const std::function<void()>& at_first_value = {});
 
 }  // namespace bench

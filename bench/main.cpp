@@ -30,7 +30,7 @@ struct Scenario {
   Figures (*measure)(const Workload&);
 };
 
-constexpr std::array<Scenario, 9> kScenarios = {{
+constexpr std::array<Scenario, 10> kScenarios = {{
     {"log_vs_sqlite", MeasureLogging},
     {"log_default_vs_sqlite scan_vs_sqlite", MeasurePlainLogging},
     {"warm_read_vs_sqlite", MeasureWarmRead},
@@ -40,6 +40,7 @@ constexpr std::array<Scenario, 9> kScenarios = {{
     {"events_vs_sqlite", MeasureEvents},
     {"export_vs_plain_loop", MeasureExport},
     {"walkers_worst_pause_ms walkers_log_worst_ms", MeasureWalkers},
+    {"reopen_vs_later scan_after_logging_vs_sqlite", MeasureReopen},
 }};
 
 // Prints a line `name value` for each figure of a scenario: the median, if it ran more than once.

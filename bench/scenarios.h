@@ -32,5 +32,6 @@ Figures MeasureManyTraces(const Workload& work);
 Figures MeasureEvents(const Workload& work);
 Figures MeasureExport(const Workload& work);
 Figures MeasureWalkers(const Workload& work);
+Figures MeasureReopen(const Workload& work);
 
 }  // namespace bench

@@ -9,6 +9,7 @@
 #include "fuzz/support/plant.h"
 #include "jxsock/frame_reader.h"
 #include "platform/event.h"
+#include "server/server.h"
 #include "support/temp_dir.h"
 #include "values/byte_writer.h"
 #include "values/jxdynam/formats.h"
@@ -85,7 +86,7 @@ void Fuzz(ByteSpan input) {
   const test::TempDir folder;
   CopyPlant(folder.path());
   const KeldrinFormats formats;
-  keldrin::Catalog catalog(folder.path());
+  keldrin::Catalog catalog(folder.path(), keldrin::ServerOptions().keep_unused);
 
   std::optional<Client> client;
   for (const MessageBuffer& message : CutIntoMessages(input)) {

@@ -48,53 +48,19 @@ std::filesystem::path CreateFolder(const std::filesystem::path& folder) {
   return std::filesystem::absolute(folder);
 }
 
-// `database` is the last reference to it.
-void RemoveIfEmpty(std::shared_ptr<Database> database) {
-  if (!DatabaseLock(*database).store().IsEmpty()) return;
-  const std::filesystem::path file = database->file();
-  database.reset();
-  std::filesystem::remove(file);
-}
-
 }  // namespace
 
-Catalog::Catalog(const std::filesystem::path& folder)
+Catalog::Catalog(const std::filesystem::path& folder, std::chrono::milliseconds keep_unused)
     : folder_(CreateFolder(folder)),
       folder_lock_(folder_),
-      handle_source_(folder_ / kHandlesFile) {}
+      handle_source_(folder_ / kHandlesFile),
+      databases_(keep_unused) {}
 
-Catalog::~Catalog() {
-  handles_.clear();
-  RemoveUnused();
-}
+// The databases close after this, and the folder is let go after them.
+Catalog::~Catalog() { handles_.clear(); }
 
 std::shared_ptr<Database> Catalog::Open(std::u16string_view name, IfMissing if_missing) {
-  const std::filesystem::path file = folder_ / FileNameOf(name);
-  RemoveUnused();
-  const ScopedLock lock(open_lock_);
-  std::erase_if(databases_, [](const auto& entry) { return entry.second.expired(); });
-  if (auto database = databases_[file].lock()) return database;
-
-  Require(if_missing == IfMissing::kCreate || std::filesystem::exists(file), kNotFound);
-  auto database = std::make_shared<Database>(std::u16string(name), file);
-  databases_[file] = database;
-  return database;
-}
-
-void Catalog::RemoveWhenUnused(std::shared_ptr<Database> database) {
-  const ScopedLock lock(open_lock_);
-  emptied_.insert(std::move(database));
-}
-
-// Only Open hands out a database that nobody holds, so under its lock an unused one stays unused.
-void Catalog::RemoveUnused() noexcept {
-  const ScopedLock lock(open_lock_);
-  for (auto next = emptied_.begin(); next != emptied_.end();) {
-    const auto entry = next++;
-    if (entry->use_count() > 1) continue;
-    auto node = emptied_.extract(entry);
-    jxhist::IgnoreExceptions([&] { RemoveIfEmpty(std::move(node.value())); });
-  }
+  return databases_.Open(name, folder_ / FileNameOf(name), if_missing == IfMissing::kCreate);
 }
 
 Handle Catalog::AddHandle(std::shared_ptr<Database> database, const Connection& opener) {
@@ -114,11 +80,11 @@ std::shared_ptr<Database> Catalog::Find(Handle handle) {
 
 void Catalog::Release(Handle handle) {
   {
-    std::shared_ptr<Database> database;  // closes its file after the lock is left
+    std::shared_ptr<Database> database;  // let go of after the lock is left
     const ScopedLock lock(handles_lock_);
     if (auto node = handles_.extract(handle)) database = std::move(node.mapped().database);
   }
-  RemoveUnused();
+  databases_.RemoveUnused();
 }
 
 void Catalog::OrphanHandlesOf(const Connection& opener) {

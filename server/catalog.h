@@ -1,17 +1,19 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <set>
 #include <string_view>
+#include <utility>
 
 #include "platform/critical_section.h"
 #include "server/database.h"
 #include "server/folder_lock.h"
 #include "server/handle_source.h"
+#include "server/open_databases.h"
 
 namespace keldrin {
 
@@ -26,8 +28,9 @@ class Catalog {
   // opened it. Of such orphans, the most recently used are kept.
   static constexpr std::size_t kMaxOrphans = 1024;
 
-  // Creates the folder if it is missing. Throws at once if another server has it.
-  explicit Catalog(const std::filesystem::path& folder);
+  // Creates the folder if it is missing. Throws at once if another server has it. A database that
+  // nobody uses stays open for `keep_unused`.
+  Catalog(const std::filesystem::path& folder, std::chrono::milliseconds keep_unused);
   ~Catalog();
 
   // The one Database of that name, in any case. It stays open for as long as somebody holds it.
@@ -35,7 +38,9 @@ class Catalog {
 
   // For a database that was emptied: its file goes once nobody holds it, unless somebody has stored
   // something in it by then.
-  void RemoveWhenUnused(std::shared_ptr<Database> database);
+  void RemoveWhenUnused(std::shared_ptr<Database> database) {
+    databases_.RemoveWhenUnused(std::move(database));
+  }
 
   Handle NewHandle() { return handle_source_.Next(); }
 
@@ -53,17 +58,11 @@ class Catalog {
     std::uint64_t last_use = 0;
   };
 
-  void RemoveUnused() noexcept;
-
   const std::filesystem::path folder_;
   // Comes before every file of the folder is opened, and goes after the last is closed.
   const FolderLock folder_lock_;
   HandleSource handle_source_;
-
-  // Opening a file is slow, so it has a lock apart from the one that every request takes.
-  jxhist::CriticalSection open_lock_;
-  std::map<std::filesystem::path, std::weak_ptr<Database>> databases_ GUARDED_BY(open_lock_);
-  std::set<std::shared_ptr<Database>> emptied_ GUARDED_BY(open_lock_);
+  OpenDatabases databases_;
 
   jxhist::CriticalSection handles_lock_;
   std::map<Handle, Entry> handles_ GUARDED_BY(handles_lock_);

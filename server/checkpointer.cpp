@@ -28,8 +28,15 @@ void Checkpointer::RunAlone(const std::function<void()>& checkpoint) {
   checkpoint();
 }
 
+void Checkpointer::RunSoon() {
+  const ScopedLock lock(lock_);
+  wanted_ = true;
+  changed_.NotifyAll();
+}
+
 // While the writer finishes the checkpoint, nothing is added to the log, so the checkpoint gets all
-// of it and the next commit starts the log again. It has little left to move.
+// of it and the next commit starts the log again. The checkpoint under way has moved most of it,
+// and the writer waits for that to end, since two checkpoints cannot run at once.
 void Checkpointer::AfterCommit(int log_pages) {
   std::optional<Store::LogProgress> progress;
   {
@@ -37,9 +44,12 @@ void Checkpointer::AfterCommit(int log_pages) {
     // The log has started again from its beginning.
     if (log_pages < log_pages_) moved_pages_ = 0;
     log_pages_ = log_pages;
-    if (IsDue()) changed_.NotifyAll();
-    if (!catch_up_ || running_) return;
-    catch_up_ = false;
+    if (log_pages_ < limits_.max_pages) {
+      if (IsDue()) changed_.NotifyAll();
+      return;
+    }
+    while (running_) changed_.Wait(lock_);
+    if (moved_pages_ >= log_pages_) return;
     running_ = true;
   }
   jxhist::IgnoreExceptions([&] { progress = writer_.CheckpointPassively(); });
@@ -47,13 +57,15 @@ void Checkpointer::AfterCommit(int log_pages) {
 }
 
 bool Checkpointer::IsDue() const {
-  return !catch_up_ && log_pages_ - moved_pages_ >= limits_.pages_per_checkpoint;
+  return wanted_ || log_pages_ - moved_pages_ >= limits_.pages_per_checkpoint;
 }
 
 bool Checkpointer::WaitUntilDue(const std::stop_token& stop) {
   const ScopedLock lock(lock_);
   while ((!IsDue() || running_) && !stop.stop_requested()) changed_.Wait(lock_);
   running_ = !stop.stop_requested();
+  // A wish made from now on is for a checkpoint that starts after this one.
+  wanted_ = false;
   return running_;
 }
 
@@ -63,7 +75,6 @@ void Checkpointer::Finish(const std::optional<Store::LogProgress>& progress) {
   running_ = false;
   // The log may have started again while the checkpoint ran.
   moved_pages_ = progress ? std::min(progress->moved, log_pages_) : log_pages_;
-  catch_up_ = progress && progress->pages >= limits_.max_pages && progress->moved < log_pages_;
   changed_.NotifyAll();
 }
 

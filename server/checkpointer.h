@@ -16,7 +16,8 @@ struct CheckpointLimits {
   // A checkpoint starts once the log holds this many pages that the file lacks.
   int pages_per_checkpoint = 4096;
   // A log starts again from its beginning only once all of it is in the file. While commits keep
-  // coming, that takes a checkpoint that they wait for, and a log of this length gets one.
+  // coming, that takes a checkpoint that they wait for: the commit that brings the log to this
+  // length finishes it, so the log grows past it by that commit's pages at most.
   int max_pages = 4 * 4096;
 };
 
@@ -39,6 +40,10 @@ class Checkpointer {
   // committing meanwhile.
   void RunAlone(const std::function<void()>& checkpoint);
 
+  // Starts a checkpoint soon, however little the log holds that the file lacks, so that closing
+  // the file later has nothing left to move. Any thread may call it.
+  void RunSoon();
+
  private:
   // On the writer's thread, right after its commit.
   void AfterCommit(int log_pages);
@@ -58,9 +63,8 @@ class Checkpointer {
   int log_pages_ GUARDED_BY(lock_) = 0;
   int moved_pages_ GUARDED_BY(lock_) = 0;  // of those, as far as the last checkpoint got
   bool running_ GUARDED_BY(lock_) = false;
-  // The log is long, so the writer's next commit finishes the checkpoint itself.
-  bool catch_up_ GUARDED_BY(lock_) = false;
-  std::jthread thread_;  // last, so that it is joined first
+  bool wanted_ GUARDED_BY(lock_) = false;  // RunSoon asked for one
+  std::jthread thread_;                    // last, so that it is joined first
 };
 
 }  // namespace keldrin

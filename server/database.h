@@ -21,6 +21,10 @@ class Database {
   const std::u16string& name() const { return name_; }
   const std::filesystem::path& file() const { return file_; }
 
+  // Has the log move into the file in the background soon, however little it holds. Any thread may
+  // call it, without a DatabaseLock.
+  void CheckpointSoon() { checkpointer_.RunSoon(); }
+
  private:
   friend class DatabaseLock;
 

@@ -43,7 +43,7 @@ void ServeRequests(Catalog& catalog, Connection& connection) {
 class Server::Service {
  public:
   explicit Service(const ServerOptions& options)
-      : catalog_(options.data_dir),
+      : catalog_(options.data_dir, options.keep_unused),
         listener_(jxsock::FrameListener::Listen({options.host, options.port})),
         threads_([this](jxsock::FrameStream& stream) { Serve(stream); }),
         acceptor_([this] { Accept(); }) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,9 @@ struct ServerOptions {
   std::string host = "127.0.0.1";
   // Zero picks a free port.
   std::uint16_t port = 0;
+  // How long a database stays open once nobody uses it, so that a user who comes back soon does
+  // not wait for it to close and open again.
+  std::chrono::milliseconds keep_unused{5'000};
 };
 
 // A Keldrin server, which serves on threads of its own from construction to destruction. The

@@ -11,6 +11,7 @@
 #include "harness/settings.h"
 #include "jxhist/jxhist.h"
 #include "jxsock/client_socket.h"
+#include "server/server.h"
 
 namespace jxhist::fuzz {
 namespace {
@@ -110,7 +111,7 @@ class MemorySocket final : public Implements<IZeltoClientSocket> {
 }  // namespace
 
 Site::Site(const std::filesystem::path& data_dir, ByteSpan edits)
-    : catalog_(data_dir), damage_(edits) {
+    : catalog_(data_dir, keldrin::ServerOptions().keep_unused), damage_(edits) {
   current_site = this;
   test::WriteSettings({{"LogPeriod", 1}});
   SetConnectRetryWait(std::chrono::milliseconds(1));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -37,6 +38,11 @@ class Condition {
  public:
   // The caller holds `section` exactly once, and tests its condition again afterwards.
   void Wait(CriticalSection& section) REQUIRES(section) { changed_.wait(section); }
+  // As Wait, but returns at `deadline` at the latest.
+  void WaitUntil(CriticalSection& section, std::chrono::steady_clock::time_point deadline)
+      REQUIRES(section) {
+    changed_.wait_until(section, deadline);
+  }
   void NotifyAll() { changed_.notify_all(); }
 
  private:

@@ -11,7 +11,8 @@ std::u16string LoopbackComputer(std::uint16_t port) {
 void TestServer::Stop() { server_.reset(); }
 
 void TestServer::Start() {
-  server_.emplace(keldrin::ServerOptions{.data_dir = data_dir(), .port = port_});
+  server_.emplace(
+      keldrin::ServerOptions{.data_dir = data_dir(), .port = port_, .keep_unused = keep_unused_});
   // Other threads read the port while the server restarts.
   if (port_ == 0) port_ = server_->port();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -14,7 +15,11 @@ std::u16string LoopbackComputer(std::uint16_t port);
 // The real server on a free loopback port, with a data folder of its own.
 class TestServer {
  public:
-  TestServer() { Start(); }
+  // A database that nobody uses stays open for `keep_unused`.
+  explicit TestServer(std::chrono::milliseconds keep_unused = keldrin::ServerOptions().keep_unused)
+      : keep_unused_(keep_unused) {
+    Start();
+  }
 
   std::uint16_t port() const { return port_; }
   std::u16string computer() const { return LoopbackComputer(port_); }
@@ -25,6 +30,7 @@ class TestServer {
   void Start();
 
  private:
+  const std::chrono::milliseconds keep_unused_;
   TempDir data_;
   std::uint16_t port_ = 0;
   std::optional<keldrin::Server> server_;

@@ -44,6 +44,13 @@ class CheckpointerTest : public testing::Test {
            std::uint32_t{bytes[2]} << 8 | bytes[3];
   }
 
+  // The log's file keeps the length of the longest log that it has held.
+  std::uintmax_t LongestLog() const {
+    constexpr std::uintmax_t kHeaderBytes = 32;
+    constexpr std::uintmax_t kFrameBytes = 24 + 4096;
+    return (std::filesystem::file_size(file_.string() + "-wal") - kHeaderBytes) / kFrameBytes;
+  }
+
   const TempDir temp_;
   const std::filesystem::path file_ = temp_.path() / "db.db";
   jxhist::CriticalSection writer_lock_;
@@ -60,6 +67,20 @@ TEST_F(CheckpointerTest, TheLogStartsAgainWhileCommitsKeepComing) {
     std::this_thread::yield();
   }
   EXPECT_EQ(restarts, 2U);
+}
+
+TEST_F(CheckpointerTest, TheLogGrowsPastItsLimitByOneCommitAtMost) {
+  constexpr int kMaxPages = 32;
+  // Besides its blobs, a commit writes the file's first page and up to two of the table's tree.
+  constexpr int kMostPagesOfACommit = kPagesPerCommit + 3;
+  // The limit is no multiple of the step, so no checkpoint starts just at it.
+  const Checkpointer checkpointer(writer_, file_,
+                                  {.pages_per_checkpoint = 12, .max_pages = kMaxPages});
+  for (int commit = 0; commit < kCommits / 4; ++commit) {
+    Commit();
+    std::this_thread::yield();
+  }
+  EXPECT_LT(LongestLog(), kMaxPages + kMostPagesOfACommit);
 }
 
 }  // namespace

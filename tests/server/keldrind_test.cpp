@@ -19,6 +19,10 @@ TEST(KeldrindTest, KeepsItsDataButNotItsHandlesThroughAKillAndStopsCleanly) {
   RawClient before(killed.port());
   const std::string stale = before.OpenDataBase("db");
   const std::uint32_t last_handle = U32At(before.Ask("07000000 75" + stale + writer), 11);
+  // Nobody uses the database any more, but the server still has it open when it dies.
+  before.Send("00000000 37" + stale + HexU32(last_handle));
+  before.Send("00000000 39" + stale);
+  EXPECT_EQ(before.Ask("08000000 FD"), Bytes("08000000 FE 00 02"));
   killed.Stop(SIGKILL);
 
   ServerProcess restarted(temp.path() / "new" / "data");
