@@ -4,6 +4,10 @@
 
 #include <array>
 #include <csignal>
+#include <cstring>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "harness/wait.h"
@@ -34,6 +38,18 @@ constexpr std::array kRecoveryRequests = {
     RequestCode::kGetFirstLoggingPage,
     RequestCode::kFlushPage,
 };
+
+std::string DescribeEnd(int status) {
+  std::ostringstream text;
+  if (WIFSIGNALED(status)) {
+    const char* const name = sigabbrev_np(WTERMSIG(status));
+    text << "ended by signal " << WTERMSIG(status) << " (SIG" << (name != nullptr ? name : "?")
+         << ')';
+  } else {
+    text << "exited with status " << WEXITSTATUS(status);
+  }
+  return text.str();
+}
 
 }  // namespace
 
@@ -78,10 +94,11 @@ void Saboteur::CutAt(RequestCode request) {
 }
 
 void Saboteur::KillAndRestart() {
+  ExpectServerAlive();
   BreakRoutes();
   const int status = server_.Stop(SIGKILL);
   if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
-    Breach("the server had ended by itself, with wait status ", status);
+    Breach("the server was to be killed, but it ", DescribeEnd(status));
   }
   Count(Tally::kKills);
   sleep_for(random_.Within(kLongestDowntime));
@@ -95,6 +112,11 @@ void Saboteur::FreezeBriefly() {
   Count(Tally::kShortFreezes);
   sleep_for(random_.Within(kLongestBriefFreeze));
   server_.Signal(SIGCONT);
+  // A signal that reached the stopped server has taken effect before it answers again.
+  watchdog_.Await("an answer from the thawed server", [this] {
+    ExpectServerAlive();
+    return direct_.Probe();
+  });
 }
 
 void Saboteur::FreezeBeyondTimeOut() {
@@ -115,7 +137,17 @@ void Saboteur::BreakRoutes() {
 }
 
 void Saboteur::MendRoutes() {
-  watchdog_.Await("reconnecting", [this] { return direct_.Mend() && proxied_.Mend(); });
+  watchdog_.Await("reconnecting", [this] {
+    ExpectServerAlive();
+    return direct_.Mend() && proxied_.Mend();
+  });
+}
+
+void Saboteur::ExpectServerAlive() const {
+  if (const std::optional<int> status = server_.EndStatus()) {
+    Breach("the server ", DescribeEnd(*status), ", which no fault of the soak's does");
+    GiveUp();
+  }
 }
 
 }  // namespace jxhist::soak

@@ -13,7 +13,8 @@ namespace jxhist::soak {
 // Offers two routes to the server, and breaks them. One leads through a proxy that cuts it at
 // chosen requests. The other is direct, because the proxy's heartbeats would hide a frozen server.
 //
-// Both are up whenever one of its calls returns.
+// Both are up whenever one of its calls returns, and the server was alive when it last looked. It
+// looks after each fault.
 class Saboteur {
  public:
   Saboteur(test::ServerProcess& server, Watchdog& watchdog, Random random);
@@ -33,6 +34,8 @@ class Saboteur {
   void FreezeBriefly();
   void BreakRoutes();
   void MendRoutes();
+  // The run cannot go on without its server, so if that has ended, this ends the process.
+  void ExpectServerAlive() const;
 
   test::ServerProcess& server_;
   Watchdog& watchdog_;
