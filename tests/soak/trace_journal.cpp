@@ -31,19 +31,21 @@ void TraceJournal::AuditExcerpt(std::span<const Point> points) {
   }
   if (points.empty()) return;
   auto next = At(points.front().time);
-  Follow(points, next);
+  Missing missing;
+  Follow(points, next, missing);
 }
 
 void TraceJournal::AuditWhole(std::span<const Point> points) {
   const ScopedLock lock(lock_);
   auto next = entries_.begin();
-  const std::size_t stored = Follow(points, next);
-  ExpectExcused(next, entries_.end());
-  const std::size_t due = std::ranges::count_if(entries_, &Entry::IsDue);
-  Count(Tally::kValuesAccepted, due);
+  Missing missing;
+  const std::size_t stored = Follow(points, next, missing);
+  missing += ExpectExcused(next, entries_.end());
+  Count(Tally::kValuesAccepted, std::ranges::count_if(entries_, &Entry::IsDue));
   Count(Tally::kValuesRefused, std::ranges::count_if(entries_, &Entry::refused));
   Count(Tally::kValuesStored, stored);
-  Count(Tally::kValuesMissing, due - stored);
+  Count(Tally::kValuesExcused, missing.excused);
+  Count(Tally::kValuesLost, missing.lost);
 }
 
 TraceJournal::Position TraceJournal::Original(const Point& point) {
@@ -72,7 +74,7 @@ bool TraceJournal::MayRepeatAt(std::uint64_t time) {
   return entry->item.value.tag() == VarTag::kNumber && traits_.has_clock && !traits_.stepped;
 }
 
-std::size_t TraceJournal::Follow(std::span<const Point> points, Position& next) {
+std::size_t TraceJournal::Follow(std::span<const Point> points, Position& next, Missing& missing) {
   std::size_t originals = 0;
   for (const Point& point : points) {
     if (!point.IsStored()) continue;
@@ -83,7 +85,7 @@ std::size_t TraceJournal::Follow(std::span<const Point> points, Position& next) 
     } else if (entry < next) {
       Breach(label(), " holds ", point, " twice or out of order");
     } else {
-      ExpectExcused(next, entry);
+      missing += ExpectExcused(next, entry);
       entry->was_read = true;
       next = entry + 1;
       ++originals;

@@ -55,9 +55,10 @@ class TraceJournal : public Journal<Point> {
   Position Original(const Point& point) REQUIRES(lock_);
   bool Shows(const Point& point, const Entry& entry) const;
   bool MayRepeatAt(std::uint64_t time) REQUIRES(lock_);
-  // Follows `points` through the entries from `next` on. Returns how many originals it met, and
-  // leaves `next` behind the last.
-  std::size_t Follow(std::span<const Point> points, Position& next) REQUIRES(lock_);
+  // Follows `points` through the entries from `next` on. Returns how many originals it met, leaves
+  // `next` behind the last and adds what it passed over to `missing`.
+  std::size_t Follow(std::span<const Point> points, Position& next, Missing& missing)
+      REQUIRES(lock_);
 
   const TraceTraits traits_;
 };
