@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "soak/report.h"
 
@@ -10,12 +11,20 @@ namespace {
 
 // Half a step, and a little for rounding.
 constexpr double kQuantumTolerance = 0.5001;
+constexpr std::size_t kTextShown = 12;
 
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const Point& point) {
+  const char* narrow = nullptr;
+  const char16_t* wide = nullptr;
   if (double number = 0; point.value.GetDouble(&number)) {
     out << number;
+  } else if (point.value.GetAnsiString(&narrow) && narrow != nullptr) {
+    out << '"' << std::string_view(narrow).substr(0, kTextShown) << "\"...";
+  } else if (point.value.GetUnicodeString(&wide) && wide != nullptr) {
+    out << "<wide text of " << std::u16string_view(wide).size() << ", starting with U+" << std::hex
+        << static_cast<int>(wide[0]) << std::dec << '>';
   } else {
     out << "<tag 0x" << std::hex << point.value.type_word() << std::dec << '>';
   }

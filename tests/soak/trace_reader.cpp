@@ -176,14 +176,14 @@ bool IsAlike(const Point& one, const Point& other) {
 void ExpectAlike(const std::string& label, std::span<const Point> query,
                  std::span<const Point> pages) {
   const auto [in_query, in_pages] = std::ranges::mismatch(query, pages, IsAlike);
-  if (in_query != query.end() || in_pages != pages.end()) {
-    const auto at = in_query - query.begin();
-    Breach(label, " reads differently at point ", at, " of ", query.size(), " by a query and ",
-           pages.size(),
-           " by its pages: ", in_query != query.end() ? ToText(*in_query) : std::string("nothing"),
-           " against ", in_pages != pages.end() ? ToText(*in_pages) : std::string("nothing"));
+  if (in_query == query.end() && in_pages == pages.end()) {
+    Count(Tally::kTracesReadTwice);
+    return;
   }
-  Count(Tally::kTracesReadTwice);
+  Breach(label, " reads differently at point ", in_query - query.begin(), " of ", query.size(),
+         " by a query and ", pages.size(),
+         " by its pages: ", in_query != query.end() ? ToText(*in_query) : std::string("nothing"),
+         " against ", in_pages != pages.end() ? ToText(*in_pages) : std::string("nothing"));
 }
 
 // Reads the whole trace in two ways, and compares them.
