@@ -24,6 +24,7 @@ class Actor {
   virtual ~Actor() = default;
 
   Crew& crew() const { return crew_; }
+  const std::string& name() const { return name_; }
 
  protected:
   // Makes a few calls, on a new object if it has none. It waits for no callback.

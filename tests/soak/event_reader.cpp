@@ -42,7 +42,8 @@ void Append(std::uint32_t count, const EventRecord* records, const EventKind* ki
 
 class EventsReceiver : public Receiver<IZeltoEventsReceiver, ConnectEvent::kDataBaseOpen> {
  public:
-  EventsReceiver(Actor& owner, EventJournal& journal) : Receiver(owner), journal_(journal) {}
+  EventsReceiver(Actor& owner, const Route& route, EventJournal& journal)
+      : Receiver(owner, route), journal_(journal) {}
 
   // The id of an alarm that has come by since the last call, or 0.
   std::uint64_t TakeAlarm() { return alarm_.exchange(0); }
@@ -70,7 +71,7 @@ class EventReader : public Actor {
  private:
   void Work() override {
     if (!events_) {
-      receiver_ = MakeCom<EventsReceiver>(*this, journal_);
+      receiver_ = MakeCom<EventsReceiver>(*this, route_, journal_);
       events_ = OpenEvents(route_, receiver_.get());
     }
     const std::uint64_t end = journal_.TimeBack(0);
@@ -84,6 +85,7 @@ class EventReader : public Actor {
   }
 
   void Release() override {
+    if (receiver_) receiver_->hearing().Retire();
     events_.Reset();
     receiver_.Reset();
   }

@@ -39,6 +39,7 @@ constexpr std::array kLabels = {
     "kills and restarts",
     "short freezes",
     "freezes beyond the time-out",
+    "losses of a route that the library told every object of",
     "breaches",
 };
 static_assert(kLabels.size() == static_cast<std::size_t>(Tally::kBreaches) + 1);

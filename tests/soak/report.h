@@ -37,6 +37,7 @@ enum class Tally {
   kKills,
   kShortFreezes,
   kLongFreezes,
+  kLossesHeard,
   kBreaches,
 };
 

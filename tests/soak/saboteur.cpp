@@ -76,12 +76,13 @@ void Saboteur::CutConnections() {
   proxied_.Break();
   CutAt(random_.Among(kWorkRequests));
   while (random_.OneIn(3)) CutAt(random_.Among(kRecoveryRequests));
-  MendRoutes();
+  MendRoutes({&proxied_});
 }
 
 void Saboteur::CutAt(RequestCode request) {
   const std::size_t earlier_cuts = proxy_.CutCount();
   const bool before = random_.OneIn(2);
+  proxied_.MarkBlow();
   before ? proxy_.CutBefore(request) : proxy_.CutAfter(request);
   if (test::WaitUntil([&] { return proxy_.CutCount() > earlier_cuts; }, kLongestAmbush)) {
     Count(before ? Tally::kCutsBefore : Tally::kCutsAfter);
@@ -90,12 +91,15 @@ void Saboteur::CutAt(RequestCode request) {
   }
   // No cut may be left to strike when the route counts as up again.
   proxy_.ClearRules();
+  proxied_.MarkBlow();
   proxy_.CutAll();
 }
 
 void Saboteur::KillAndRestart() {
   ExpectServerAlive();
   BreakRoutes();
+  direct_.MarkBlow();
+  proxied_.MarkBlow();
   const int status = server_.Stop(SIGKILL);
   if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
     Breach("the server was to be killed, but it ", DescribeEnd(status));
@@ -103,7 +107,7 @@ void Saboteur::KillAndRestart() {
   Count(Tally::kKills);
   sleep_for(random_.Within(kLongestDowntime));
   server_.Start();
-  MendRoutes();
+  MendRoutes({&direct_, &proxied_});
 }
 
 // The connections last through it, so it excuses no loss.
@@ -121,14 +125,16 @@ void Saboteur::FreezeBriefly() {
 
 void Saboteur::FreezeBeyondTimeOut() {
   BreakRoutes();
+  direct_.MarkBlow();
   server_.Signal(SIGSTOP);
   Count(Tally::kLongFreezes);
   watchdog_.Await("a request to a frozen server", [this] { return !direct_.Probe(); });
   sleep_for(random_.Within(kLongestBriefFreeze));
   // The proxy's own time-out may be about to strike.
+  proxied_.MarkBlow();
   proxy_.CutAll();
   server_.Signal(SIGCONT);
-  MendRoutes();
+  MendRoutes({&direct_, &proxied_});
 }
 
 void Saboteur::BreakRoutes() {
@@ -136,11 +142,13 @@ void Saboteur::BreakRoutes() {
   proxied_.Break();
 }
 
-void Saboteur::MendRoutes() {
+void Saboteur::MendRoutes(std::initializer_list<Route*> lost) {
+  const std::uint64_t mending = NextMoment();
   watchdog_.Await("reconnecting", [this] {
     ExpectServerAlive();
     return direct_.Mend() && proxied_.Mend();
   });
+  for (const Route* route : lost) route->ExpectLossHeard(mending);
 }
 
 void Saboteur::ExpectServerAlive() const {

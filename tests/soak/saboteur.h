@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <initializer_list>
 
 #include "harness/proxy.h"
 #include "harness/server_process.h"
@@ -33,7 +34,8 @@ class Saboteur {
   void CutAt(RequestCode request);
   void FreezeBriefly();
   void BreakRoutes();
-  void MendRoutes();
+  // Holds the library to telling the objects on the `lost` routes of the loss.
+  void MendRoutes(std::initializer_list<Route*> lost = {});
   // The run cannot go on without its server, so if that has ended, this ends the process.
   void ExpectServerAlive() const;
 

@@ -48,7 +48,8 @@ std::string ToText(const Point& point) {
 // Takes the answer to one request at a time.
 class TraceReceiver : public Receiver<IZeltoTraceReceiver, ConnectEvent::kTraceOpen> {
  public:
-  TraceReceiver(Actor& owner, TraceJournal& journal) : Receiver(owner), journal_(journal) {}
+  TraceReceiver(Actor& owner, const Route& route, TraceJournal& journal)
+      : Receiver(owner, route), journal_(journal) {}
 
   bool is_waiting() const { return is_waiting_; }
   void set_waiting(bool waiting) { is_waiting_ = waiting; }
@@ -89,7 +90,7 @@ class TraceReader : public Actor {
  private:
   void Work() override {
     if (!trace_) {
-      receiver_ = MakeCom<TraceReceiver>(*this, journal_);
+      receiver_ = MakeCom<TraceReceiver>(*this, route_, journal_);
       trace_ = OpenTrace(route_, journal_.name(), receiver_.get());
     }
     // Some reads take the whole trace, so that they walk many pages while the faults strike.
@@ -102,6 +103,7 @@ class TraceReader : public Actor {
   }
 
   void Release() override {
+    if (receiver_) receiver_->hearing().Retire();
     trace_.Reset();
     receiver_.Reset();
   }

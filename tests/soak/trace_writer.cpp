@@ -55,7 +55,7 @@ class TraceWriter : public Actor {
   }
 
   void Release() override {
-    if (logger_) journal_.EndLogger(route_.ReleaseLogger(logger_, receiver_->is_open()));
+    if (logger_) journal_.EndLogger(route_.ReleaseLogger(logger_, receiver_->hearing()));
     receiver_.Reset();
   }
 
@@ -68,7 +68,7 @@ class TraceWriter : public Actor {
     const std::uint32_t limit = random_.Among(kLimits);
     const bool blocking = random_.OneIn(2);
     const bool registers = random_.OneIn(3);
-    receiver_ = MakeCom<LoggerReceiver>(*this);
+    receiver_ = MakeCom<LoggerReceiver>(*this, route_);
     Require("NewZeltoTraceLoggerEx",
             NewZeltoTraceLoggerEx(0, &info, limit, blocking, receiver_.get(), logger_.Put(),
                                   registers ? nullptr : route_.computer(),
