@@ -34,9 +34,11 @@ class Journal {
     entries_.push_back({std::move(item), abandoned_.size() - 1});
   }
 
-  void RefuseLast() {
+  // `for_want_of_connection` if the logger had lost its server.
+  void RefuseLast(bool for_want_of_connection = false) {
     const ScopedLock lock(lock_);
     entries_.back().refused = true;
+    entries_.back().for_want_of_connection = for_want_of_connection;
   }
 
   void EndLogger(bool abandoned) {
@@ -58,6 +60,7 @@ class Journal {
     Item item;
     std::size_t logger = 0;
     bool refused = false;
+    bool for_want_of_connection = false;
     bool was_read = false;
   };
   using Position = typename std::deque<Entry>::iterator;

@@ -18,6 +18,7 @@ constexpr std::array kLabels = {
     "values found stored once",
     "values missing, as an abandoned logger's last may be",
     "values missing that may not be",
+    "breaks where a logger began, logged a marker or lost its server, and none elsewhere",
     "events accepted",
     "events refused",
     "events found stored",

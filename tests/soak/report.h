@@ -16,6 +16,7 @@ enum class Tally {
   kValuesStored,
   kValuesExcused,
   kValuesLost,
+  kBreaksFound,
   kEventsAccepted,
   kEventsRefused,
   kEventsStored,

@@ -112,9 +112,9 @@ class TraceWriter : public Actor {
     const std::uint64_t rounded_away = exponent_ == kTickExponent ? random_.Below(kTick) : 0;
     journal_.Offer({value, time_, quality_});
     // Without a queue, a logger refuses with E_FAIL until it is attached.
-    if (!Check("LogValue", logger_->LogValue(&value, time_ + rounded_away, 0, quality_),
-               {ZELTO_E_QUEUE_FULL, ZELTO_E_DISCONNECTED, E_FAIL})) {
-      journal_.RefuseLast();
+    const HRESULT result = logger_->LogValue(&value, time_ + rounded_away, 0, quality_);
+    if (!Check("LogValue", result, {ZELTO_E_QUEUE_FULL, ZELTO_E_DISCONNECTED, E_FAIL})) {
+      journal_.RefuseLast(result == ZELTO_E_DISCONNECTED);
     }
     if (traits_.has_clock) receiver_->set_now(time_ + kTick);
   }
