@@ -79,7 +79,7 @@ class ValueBuffer {
     std::uint64_t time;
     std::uint64_t second_time;
     std::uint32_t quality;
-    // A value that was queued before it was refused.
+    // Whether a value was refused after the one queued before it.
     bool follows_gap;
   };
 
