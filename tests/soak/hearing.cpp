@@ -1,5 +1,7 @@
 #include "soak/hearing.h"
 
+#include <string>
+
 namespace jxhist::soak {
 namespace {
 
@@ -9,18 +11,31 @@ std::atomic<std::uint64_t> moments = 0;
 
 std::uint64_t NextMoment() { return ++moments; }
 
+std::string Hearing::History() const {
+  return "the last event " + std::to_string(static_cast<int>(last_event_.load())) +
+         ", connected since " + std::to_string(connected_since_) + ", lost at " +
+         std::to_string(lost_at_) + ", back at " + std::to_string(returned_at_);
+}
+
 void Hearing::Hear(ConnectEvent event, HRESULT result) {
+  last_event_ = event;
   if (event == ConnectEvent::kDisconnected) {
     connected_since_ = 0;
     lost_at_ = NextMoment();
   } else if (event == ConnectEvent::kReconnected) {
-    const std::uint64_t now = NextMoment();
-    connected_since_ = now;
-    returned_at_ = now;
+    returned_at_ = NextMoment();
+    // An object that waits to be attached may hear of its master's return.
+    if (was_opened_) BecomeConnected();
   } else if (event == open_event_ && Succeeded(result)) {
     was_opened_ = true;
-    connected_since_ = NextMoment();
+    BecomeConnected();
   }
+}
+
+// Word that it works, while it works, leaves the moment at which it began to.
+void Hearing::BecomeConnected() {
+  std::uint64_t unconnected = 0;
+  connected_since_.compare_exchange_strong(unconnected, NextMoment());
 }
 
 bool Hearing::HeardOfLossSince(std::uint64_t moment) const {

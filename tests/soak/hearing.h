@@ -35,16 +35,21 @@ class Hearing {
   bool HeardOfLossSince(std::uint64_t moment) const;
   // Whether it was told since `moment` that it works again after a loss.
   bool HeardOfReturnSince(std::uint64_t moment) const { return returned_at_ > moment; }
+  // What it heard last, and when, in words.
+  std::string History() const;
 
  private:
+  void BecomeConnected();
+
   const std::string name_;
   const ConnectEvent open_event_;
   std::atomic<bool> was_opened_ = false;
   std::atomic<bool> is_retired_ = false;
-  // The moment of the event that made it connected, or 0 while it is not.
+  // The moment of the event that made it connected after it was not, or 0 while it is not.
   std::atomic<std::uint64_t> connected_since_ = 0;
   std::atomic<std::uint64_t> lost_at_ = 0;
   std::atomic<std::uint64_t> returned_at_ = 0;
+  std::atomic<ConnectEvent> last_event_ = ConnectEvent::kEventsRequested;
 };
 
 }  // namespace jxhist::soak

@@ -1,5 +1,6 @@
 #include "soak/route.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "harness/wait.h"
@@ -63,14 +64,19 @@ void Route::ExpectLossHeard(std::uint64_t mending) const {
     return;
   }
   const ScopedLock lock(lock_);
-  bool all_heard = true;
+  const auto has_heard = [&](const Hearing* hearing) {
+    return hearing->is_retired() || hearing->HeardOfLossSince(last_blow_);
+  };
+  if (std::ranges::all_of(hearings_, has_heard)) {
+    Count(Tally::kLossesHeard);
+    return;
+  }
   for (const Hearing* hearing : hearings_) {
-    if (!hearing->is_retired() && !hearing->HeardOfLossSince(last_blow_)) {
-      Breach(hearing->name(), " was not told that its connection was lost");
-      all_heard = false;
+    if (!has_heard(hearing)) {
+      Breach(hearing->name(), " was not told that its connection was lost at ", last_blow_.load(),
+             "; it heard ", hearing->History(), "; the probe heard ", probe.History());
     }
   }
-  if (all_heard) Count(Tally::kLossesHeard);
 }
 
 void Route::Enlist(const Hearing& hearing) const {
