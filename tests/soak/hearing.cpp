@@ -17,18 +17,20 @@ std::string Hearing::History() const {
          std::to_string(lost_at_) + ", back at " + std::to_string(returned_at_);
 }
 
+// A step on the way to the connection, heard by an object that was connected, says that the
+// connection was lost before its master had started: it connects again from that step.
 void Hearing::Hear(ConnectEvent event, HRESULT result) {
   last_event_ = event;
-  if (event == ConnectEvent::kDisconnected) {
-    connected_since_ = 0;
-    lost_at_ = NextMoment();
-  } else if (event == ConnectEvent::kReconnected) {
+  if (event == ConnectEvent::kReconnected) {
     returned_at_ = NextMoment();
     // An object that waits to be attached may hear of its master's return.
     if (was_opened_) BecomeConnected();
   } else if (event == open_event_ && Succeeded(result)) {
     was_opened_ = true;
     BecomeConnected();
+  } else if (event == ConnectEvent::kDisconnected || connected_since_ != 0) {
+    connected_since_ = 0;
+    lost_at_ = NextMoment();
   }
 }
 

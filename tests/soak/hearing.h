@@ -13,7 +13,8 @@ namespace jxhist::soak {
 // A moment in the run, later than every one given before it. Any thread.
 std::uint64_t NextMoment();
 
-// What one object has heard from the library of its connection: that it is open, lost, or back.
+// What one object has heard from the library of its connection: that it is open, lost, on its way
+// again, or back.
 // The library's threads tell it; any thread may ask.
 class Hearing {
  public:

@@ -33,6 +33,7 @@ class Round {
         watchdog_(watchdog),
         random_(random),
         saboteur_(server, watchdog, random_.Fork()) {
+    saboteur_.set_crew(crew_);
     for (int trace = 0; trace < kTraces; ++trace) AddTrace(trace);
     for (int tag = 0; tag < kTags; ++tag) AddTag(tag);
   }

@@ -53,24 +53,27 @@ bool Route::Mend() {
   return IsUp();
 }
 
-// The library tells every object of a loss when it notices it, before it can connect again, and it
-// delivers all that it tells in the order in which it was told. The probe's trace makes no request
-// between the faults, so it reconnects while it is mended. Once the probe has heard that, every
-// object has heard of the loss before.
+// The probe's trace makes no request between the faults, so it reconnects while it is mended, and
+// hears of that. Every other object that was connected when the blow fell hears of the loss, on a
+// thread of the library's, some time after it; the caller keeps the objects from being let go of
+// meanwhile.
 void Route::ExpectLossHeard(std::uint64_t mending) const {
   const Hearing& probe = probe_receiver_->hearing();
   if (!test::WaitUntil([&] { return probe.HeardOfReturnSince(mending); })) {
     Breach(probe.name(), " was not told that the connection is back after a loss");
     return;
   }
-  const ScopedLock lock(lock_);
   const auto has_heard = [&](const Hearing* hearing) {
     return hearing->is_retired() || hearing->HeardOfLossSince(last_blow_);
   };
-  if (std::ranges::all_of(hearings_, has_heard)) {
+  if (test::WaitUntil([&] {
+        const ScopedLock lock(lock_);
+        return std::ranges::all_of(hearings_, has_heard);
+      })) {
     Count(Tally::kLossesHeard);
     return;
   }
+  const ScopedLock lock(lock_);
   for (const Hearing* hearing : hearings_) {
     if (!has_heard(hearing)) {
       Breach(hearing->name(), " was not told that its connection was lost at ", last_blow_.load(),

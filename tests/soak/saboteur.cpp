@@ -148,7 +148,10 @@ void Saboteur::MendRoutes(std::initializer_list<Route*> lost) {
     ExpectServerAlive();
     return direct_.Mend() && proxied_.Mend();
   });
+  // An object that is let go of hears nothing more, so none is while the word of the loss comes.
+  if (crew_ != nullptr) crew_->HoldReleases(true);
   for (const Route* route : lost) route->ExpectLossHeard(mending);
+  if (crew_ != nullptr) crew_->HoldReleases(false);
 }
 
 void Saboteur::ExpectServerAlive() const {

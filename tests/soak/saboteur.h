@@ -5,6 +5,7 @@
 
 #include "harness/proxy.h"
 #include "harness/server_process.h"
+#include "soak/crew.h"
 #include "soak/random.h"
 #include "soak/route.h"
 #include "soak/watchdog.h"
@@ -19,6 +20,9 @@ namespace jxhist::soak {
 class Saboteur {
  public:
   Saboteur(test::ServerProcess& server, Watchdog& watchdog, Random random);
+
+  // The crew whose objects it holds the library to telling of each loss. Before the first fault.
+  void set_crew(Crew& crew) { crew_ = &crew; }
 
   const Route& direct() const { return direct_; }
   const Route& proxied() const { return proxied_; }
@@ -41,6 +45,7 @@ class Saboteur {
 
   test::ServerProcess& server_;
   Watchdog& watchdog_;
+  Crew* crew_ = nullptr;
   Random random_;
   test::Proxy proxy_{server_.port()};
   Route direct_{server_.computer()};
