@@ -28,8 +28,15 @@ pid_t Spawn(const std::filesystem::path& data_dir, std::uint16_t port, int outpu
   const std::string address = "127.0.0.1:" + std::to_string(port);
   const pid_t parent = getpid();
   const pid_t child = fork();
-  if (child != 0) return child;
+  if (child != 0) {
+    // Both sides set the group, so that no signal to the parent's group can reach the child first.
+    if (child > 0) setpgid(child, child);
+    return child;
+  }
 
+  // A group of its own keeps the signals of a terminal or a shell away: a shell that exits while
+  // the server is stopped has the kernel send its orphaned group SIGHUP and SIGCONT.
+  setpgid(0, 0);
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() == parent && dup2(output, STDOUT_FILENO) >= 0 && dup2(errors, STDERR_FILENO) >= 0) {
     // A socket that the child inherited would stay open when the parent closes it.
@@ -85,6 +92,17 @@ ServerProcess::~ServerProcess() {
 
 void ServerProcess::Signal(int signal) const {
   if (pid_ > 0) kill(pid_, signal);
+}
+
+std::optional<int> ServerProcess::EndStatus() const {
+  siginfo_t info{};
+  if (pid_ <= 0 || waitid(P_PID, pid_, &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+      info.si_pid == 0) {
+    return std::nullopt;
+  }
+  // The same word that waitpid gives.
+  return info.si_code == CLD_EXITED ? (info.si_status & 0xFF) << 8
+                                    : info.si_status | (info.si_code == CLD_DUMPED ? WCOREFLAG : 0);
 }
 
 int ServerProcess::Stop(int signal) {

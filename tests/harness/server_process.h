@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -12,8 +13,9 @@
 
 namespace jxhist::test {
 
-// keldrind as a child process on a free loopback port. It never outlives this object, nor this
-// process, however that ends. One thread uses it at a time.
+// keldrind as a child process on a free loopback port, in a process group of its own, so that only
+// this object signals it. It never outlives this object, nor this process, however that ends. One
+// thread uses it at a time.
 class ServerProcess {
  public:
   // Returns when the server is listening, and throws if it does not come up.
@@ -28,6 +30,8 @@ class ServerProcess {
   pid_t pid() const { return pid_; }
 
   void Signal(int signal) const;
+  // The wait status if the server has ended, which leaves it to Stop to collect.
+  std::optional<int> EndStatus() const;
   // Sends the running server `signal`, waits for its end and returns the wait status.
   int Stop(int signal);
   // Serves the same data on the same port again.

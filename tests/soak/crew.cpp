@@ -58,8 +58,8 @@ bool Crew::GiveTurn(Actor& actor, std::uint32_t release_odds) {
   if (actor.busy_.exchange(true)) return false;
   watchdog_.Watch(actor.name_, [&] {
     // Most objects live to hear their answers.
-    const bool release =
-        actor.random_.OneIn(release_odds) && (actor.IsSettled() || actor.random_.OneIn(8));
+    const bool release = actor.random_.OneIn(release_odds) &&
+                         (actor.IsSettled() || actor.random_.OneIn(8)) && !releases_held_;
     release ? actor.Release() : actor.Work();
   });
   actor.busy_ = false;

@@ -24,6 +24,7 @@ class Actor {
   virtual ~Actor() = default;
 
   Crew& crew() const { return crew_; }
+  const std::string& name() const { return name_; }
 
  protected:
   // Makes a few calls, on a new object if it has none. It waits for no callback.
@@ -56,6 +57,8 @@ class Crew {
 
   // For a callback of `owner`'s object: may give it a turn, or another actor.
   void Meddle(Actor& owner);
+  // While they are held, no actor lets go of its object.
+  void HoldReleases(bool hold) { releases_held_ = hold; }
   void OnReceiverCreated() { ++receivers_; }
   void OnReceiverDestroyed() { --receivers_; }
 
@@ -67,6 +70,7 @@ class Crew {
   std::vector<std::unique_ptr<Actor>> actors_;
   std::atomic<std::size_t> callbacks_ = 0;
   std::atomic<std::size_t> receivers_ = 0;
+  std::atomic<bool> releases_held_ = false;
   std::vector<std::jthread> workers_;
 };
 

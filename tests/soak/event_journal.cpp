@@ -19,12 +19,13 @@ void EventJournal::AuditExcerpt(std::span<const Occurrence> found) {
 void EventJournal::AuditWhole(std::span<const Occurrence> found) {
   const ScopedLock lock(lock_);
   std::size_t stored = 0;
+  Missing missing;
   auto next = entries_.begin();
   for (const Occurrence& occurrence : found) {
     const auto entry = Original(occurrence);
     if (entry == entries_.end()) continue;
     if (entry >= next) {
-      ExpectExcused(next, entry);
+      missing += ExpectExcused(next, entry);
       next = entry + 1;
       ++stored;
     } else if (entry + 1 == next && occurrence.kind == EventKind::kEvent) {
@@ -33,12 +34,13 @@ void EventJournal::AuditWhole(std::span<const Occurrence> found) {
       Breach(label(), " holds ", occurrence, " twice or out of order");
     }
   }
-  ExpectExcused(next, entries_.end());
+  missing += ExpectExcused(next, entries_.end());
   const std::size_t due = std::ranges::count_if(entries_, &Entry::IsDue);
   Count(Tally::kEventsAccepted, due);
   Count(Tally::kEventsRefused, entries_.size() - due);
   Count(Tally::kEventsStored, stored);
-  Count(Tally::kEventsMissing, due - stored);
+  Count(Tally::kEventsExcused, missing.excused);
+  Count(Tally::kEventsLost, missing.lost);
 }
 
 EventJournal::Position EventJournal::Original(const Occurrence& occurrence) {

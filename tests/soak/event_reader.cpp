@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "jxhist/events.h"
@@ -21,9 +22,9 @@ ComPtr<IZeltoEvents> OpenEvents(const Route& route, IZeltoEventsReceiver* receiv
   return events;
 }
 
-HRESULT StartQuery(IZeltoEvents& events, const EventJournal& journal, std::uint64_t start,
+HRESULT StartQuery(IZeltoEvents& events, const char16_t* tag, std::uint64_t start,
                    std::uint64_t end) {
-  const EventFilter filter{.flags = EventFilter::kTagName, .tagName = journal.name()};
+  const EventFilter filter{.flags = EventFilter::kTagName, .tagName = tag};
   return events.StartQuery(0, start, end, &filter, kBatchSize, 0, /*tag=*/0);
 }
 
@@ -41,7 +42,8 @@ void Append(std::uint32_t count, const EventRecord* records, const EventKind* ki
 
 class EventsReceiver : public Receiver<IZeltoEventsReceiver, ConnectEvent::kDataBaseOpen> {
  public:
-  EventsReceiver(Actor& owner, EventJournal& journal) : Receiver(owner), journal_(journal) {}
+  EventsReceiver(Actor& owner, const Route& route, EventJournal& journal)
+      : Receiver(owner, route), journal_(journal) {}
 
   // The id of an alarm that has come by since the last call, or 0.
   std::uint64_t TakeAlarm() { return alarm_.exchange(0); }
@@ -69,7 +71,7 @@ class EventReader : public Actor {
  private:
   void Work() override {
     if (!events_) {
-      receiver_ = MakeCom<EventsReceiver>(*this, journal_);
+      receiver_ = MakeCom<EventsReceiver>(*this, route_, journal_);
       events_ = OpenEvents(route_, receiver_.get());
     }
     const std::uint64_t end = journal_.TimeBack(0);
@@ -78,11 +80,12 @@ class EventReader : public Actor {
             {ZELTO_E_QUEUE_FULL});
     } else if (end != 0 && random_.OneIn(4)) {
       const std::uint64_t start = journal_.TimeBack(random_.Magnitude(7));
-      Check("StartQuery", StartQuery(*events_, journal_, start, end), {ZELTO_E_QUEUE_FULL});
+      Check("StartQuery", StartQuery(*events_, journal_.name(), start, end), {ZELTO_E_QUEUE_FULL});
     }
   }
 
   void Release() override {
+    if (receiver_) receiver_->hearing().Retire();
     events_.Reset();
     receiver_.Reset();
   }
@@ -115,6 +118,14 @@ class Collector : public Implements<IZeltoEventsReceiver> {
   std::atomic<bool> has_ended_ = false;
 };
 
+std::vector<Occurrence> ReadAll(const Route& route, const char16_t* tag, Watchdog& watchdog) {
+  const auto collector = MakeCom<Collector>();
+  const ComPtr<IZeltoEvents> events = OpenEvents(route, collector.get());
+  Require("the last StartQuery", StartQuery(*events, tag, 0, 0));
+  watchdog.Await("the last event query", [&] { return collector->has_ended(); });
+  return collector->found();
+}
+
 }  // namespace
 
 std::unique_ptr<Actor> NewEventReader(Crew& crew, const Route& route, EventJournal& journal,
@@ -122,12 +133,21 @@ std::unique_ptr<Actor> NewEventReader(Crew& crew, const Route& route, EventJourn
   return std::make_unique<EventReader>(crew, route, journal, random);
 }
 
-void AuditEvents(const Route& route, EventJournal& journal, Watchdog& watchdog) {
-  const auto collector = MakeCom<Collector>();
-  const ComPtr<IZeltoEvents> events = OpenEvents(route, collector.get());
-  Require("the last StartQuery", StartQuery(*events, journal, 0, 0));
-  watchdog.Await("the last event query", [&] { return collector->has_ended(); });
-  journal.AuditWhole(collector->found());
+Reading AuditEvents(const Route& route, EventJournal& journal, Watchdog& watchdog) {
+  const std::vector<Occurrence> found = ReadAll(route, journal.name(), watchdog);
+  journal.AuditWhole(found);
+  return Reading::Of(found);
+}
+
+void AuditEventsAgain(const Route& route, const std::u16string& name, const Reading& first,
+                      Watchdog& watchdog) {
+  const Reading now = Reading::Of(ReadAll(route, name.c_str(), watchdog));
+  if (now != first) {
+    Breach(std::filesystem::path(name).string(), " held ", first.items,
+           " records after its round, hashing to ", first.hash, ", and now ", now.items,
+           ", hashing to ", now.hash);
+  }
+  Count(Tally::kTagsReadAgain);
 }
 
 }  // namespace jxhist::soak

@@ -28,7 +28,7 @@ class EventWriter : public Actor {
  private:
   void Work() override {
     if (!logger_) {
-      callback_ = MakeCom<LoggerCallback>(*this);
+      callback_ = MakeCom<LoggerCallback>(*this, route_);
       Require("NewZeltoEventLogger",
               NewZeltoEventLogger(0, route_.ProcessName().c_str(), callback_.get(), logger_.Put()));
     }
@@ -45,7 +45,7 @@ class EventWriter : public Actor {
   }
 
   void Release() override {
-    if (logger_) journal_.EndLogger(route_.ReleaseLogger(logger_, callback_->is_open()));
+    if (logger_) journal_.EndLogger(route_.ReleaseLogger(logger_, callback_->hearing()));
     callback_.Reset();
     alarms_.clear();
   }

@@ -34,9 +34,11 @@ class Journal {
     entries_.push_back({std::move(item), abandoned_.size() - 1});
   }
 
-  void RefuseLast() {
+  // `for_want_of_connection` if the logger had lost its server.
+  void RefuseLast(bool for_want_of_connection = false) {
     const ScopedLock lock(lock_);
     entries_.back().refused = true;
+    entries_.back().for_want_of_connection = for_want_of_connection;
   }
 
   void EndLogger(bool abandoned) {
@@ -58,6 +60,7 @@ class Journal {
     Item item;
     std::size_t logger = 0;
     bool refused = false;
+    bool for_want_of_connection = false;
     bool was_read = false;
   };
   using Position = typename std::deque<Entry>::iterator;
@@ -69,16 +72,33 @@ class Journal {
     return entry != entries_.end() && entry->item.time == time ? entry : entries_.end();
   }
 
-  // A reader got nothing from `first` up to `found`. Only the last items of an abandoned logger may
-  // be missing, and none that a reader has seen.
-  void ExpectExcused(Position first, Position found) REQUIRES(lock_) {
-    for (; first != found; ++first) {
-      const bool is_tail = found == entries_.end() || found->logger != first->logger;
-      if (!first->IsDue() || (abandoned_[first->logger] && is_tail && !first->was_read)) continue;
-      Breach(label(), " lacks ", first->item, " of logger ", first->logger,
-             first->was_read ? ", which was read before" : "");
-      return;
+  // Of the due items that a reader did not get: those that may be missing and those that may not.
+  struct Missing {
+    Missing& operator+=(const Missing& other) {
+      excused += other.excused;
+      lost += other.lost;
+      return *this;
     }
+
+    std::size_t excused = 0;
+    std::size_t lost = 0;
+  };
+
+  // A reader got nothing from `first` up to `found`. Only the last items of an abandoned logger may
+  // be missing, and none that a reader has seen. The first that may not be is a breach.
+  Missing ExpectExcused(Position first, Position found) REQUIRES(lock_) {
+    Missing missing;
+    for (; first != found; ++first) {
+      if (!first->IsDue()) continue;
+      const bool is_tail = found == entries_.end() || found->logger != first->logger;
+      if (abandoned_[first->logger] && is_tail && !first->was_read) {
+        ++missing.excused;
+      } else if (missing.lost++ == 0) {
+        Breach(label(), " lacks ", first->item, " of logger ", first->logger,
+               first->was_read ? ", which was read before" : "");
+      }
+    }
+    return missing;
   }
 
   mutable CriticalSection lock_;

@@ -18,6 +18,7 @@
 #include "harness/settings.h"
 #include "jxhist/library.h"
 #include "soak/footprint.h"
+#include "soak/ledger.h"
 #include "soak/report.h"
 #include "soak/round.h"
 #include "support/temp_dir.h"
@@ -52,12 +53,16 @@ void PlayRounds(milliseconds length, test::ServerProcess& server, Watchdog& watc
   Footprint baseline = Footprint::Measure();
   // Until the clean-up the library may keep a full page cache.
   baseline.heap_bytes += PageCache::kHardLimit * CachedPageBytes() + kThreadCaches;
+  Ledger ledger;
   for (int number = 1; number <= rounds && Total(Tally::kBreaches) == 0; ++number) {
     const bool has_long_freeze =
         round_length >= kShortestRoundWithLongFreeze && number % kLongFreezeCycle == 2;
-    PlayRound({number, round_length, has_long_freeze}, server, watchdog, random.Fork());
+    PlayRound({number, round_length, has_long_freeze}, server, watchdog, random.Fork(), ledger);
     ExpectNoGrowth("after round " + std::to_string(number), baseline);
   }
+  Route route(server.computer());
+  watchdog.Await("reconnecting", [&] { return route.Mend(); });
+  ledger.AuditAgain(route, watchdog);
 }
 
 void Soak(Random random, milliseconds length) {

@@ -1,25 +1,35 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "jxhist/connect_event.h"
 #include "jxhist/implements.h"
 #include "soak/crew.h"
+#include "soak/hearing.h"
+#include "soak/route.h"
 
 namespace jxhist::soak {
 
-// What the actors' receivers share: they note `kOpenEvent`, and lend their callbacks to the crew.
+// What the actors' receivers share: they hear what the library says of the connection, with
+// `kOpenEvent` for its opening, and lend their callbacks to the crew.
 template <typename Interface, ConnectEvent kOpenEvent>
 class Receiver : public Implements<Interface> {
  public:
-  explicit Receiver(Actor& owner) : owner_(owner) { owner_.crew().OnReceiverCreated(); }
-  ~Receiver() override { owner_.crew().OnReceiverDestroyed(); }
+  Receiver(Actor& owner, const Route& route)
+      : owner_(owner), route_(route), hearing_(owner.name(), kOpenEvent) {
+    owner_.crew().OnReceiverCreated();
+    route_.Enlist(hearing_);
+  }
+  ~Receiver() override {
+    route_.Dismiss(hearing_);
+    owner_.crew().OnReceiverDestroyed();
+  }
 
-  bool is_open() const { return is_open_; }
+  Hearing& hearing() { return hearing_; }
+  bool is_open() const { return hearing_.was_opened(); }
 
   void OnNotify(ConnectEvent event, HRESULT result, std::uint32_t /*extra*/) override {
-    if (event == kOpenEvent && Succeeded(result)) is_open_ = true;
+    hearing_.Hear(event, result);
     Meddle();
   }
 
@@ -30,7 +40,8 @@ class Receiver : public Implements<Interface> {
 
  private:
   Actor& owner_;
-  std::atomic<bool> is_open_ = false;
+  const Route& route_;
+  Hearing hearing_;
 };
 
 }  // namespace jxhist::soak

@@ -33,6 +33,7 @@ class Round {
         watchdog_(watchdog),
         random_(random),
         saboteur_(server, watchdog, random_.Fork()) {
+    saboteur_.set_crew(crew_);
     for (int trace = 0; trace < kTraces; ++trace) AddTrace(trace);
     for (int tag = 0; tag < kTags; ++tag) AddTag(tag);
   }
@@ -48,12 +49,14 @@ class Round {
     crew_.Finish();
   }
 
-  void Audit() {
+  void Audit(Ledger& ledger) {
     saboteur_.KillAndRestart();
     for (TraceJournal& trace : traces_) {
-      watchdog_.Watch("the last query", [&] { AuditTrace(saboteur_.direct(), trace); });
+      ledger.KeepTrace(trace.name(), AuditTrace(saboteur_.direct(), trace, watchdog_));
     }
-    for (EventJournal& tag : tags_) AuditEvents(saboteur_.direct(), tag, watchdog_);
+    for (EventJournal& tag : tags_) {
+      ledger.KeepTag(tag.name(), AuditEvents(saboteur_.direct(), tag, watchdog_));
+    }
   }
 
  private:
@@ -95,10 +98,10 @@ class Round {
 }  // namespace
 
 void PlayRound(const RoundPlan& plan, test::ServerProcess& server, Watchdog& watchdog,
-               Random random) {
+               Random random, Ledger& ledger) {
   auto round = std::make_unique<Round>(plan, server, watchdog, random);
   round->Play();
-  round->Audit();
+  round->Audit(ledger);
   watchdog.Watch("closing the connections", [&] { round.reset(); });
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "harness/server_process.h"
+#include "soak/ledger.h"
 #include "soak/random.h"
 #include "soak/watchdog.h"
 
@@ -16,8 +17,9 @@ struct RoundPlan {
 };
 
 // Works on new traces and tags under faults, then releases everything, kills the server once more
-// and audits what it has kept. The library is started, and has no objects before or afterwards.
+// and audits what it has kept, which it enters in the ledger. The library is started, and has no
+// objects before or afterwards.
 void PlayRound(const RoundPlan& plan, test::ServerProcess& server, Watchdog& watchdog,
-               Random random);
+               Random random, Ledger& ledger);
 
 }  // namespace jxhist::soak

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "soak/report.h"
 
@@ -10,12 +11,20 @@ namespace {
 
 // Half a step, and a little for rounding.
 constexpr double kQuantumTolerance = 0.5001;
+constexpr std::size_t kTextShown = 12;
 
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const Point& point) {
+  const char* narrow = nullptr;
+  const char16_t* wide = nullptr;
   if (double number = 0; point.value.GetDouble(&number)) {
     out << number;
+  } else if (point.value.GetAnsiString(&narrow) && narrow != nullptr) {
+    out << '"' << std::string_view(narrow).substr(0, kTextShown) << "\"...";
+  } else if (point.value.GetUnicodeString(&wide) && wide != nullptr) {
+    out << "<wide text of " << std::u16string_view(wide).size() << ", starting with U+" << std::hex
+        << static_cast<int>(wide[0]) << std::dec << '>';
   } else {
     out << "<tag 0x" << std::hex << point.value.type_word() << std::dec << '>';
   }
@@ -31,19 +40,21 @@ void TraceJournal::AuditExcerpt(std::span<const Point> points) {
   }
   if (points.empty()) return;
   auto next = At(points.front().time);
-  Follow(points, next);
+  Missing missing;
+  Follow(points, next, missing, /*checks_breaks=*/false);
 }
 
 void TraceJournal::AuditWhole(std::span<const Point> points) {
   const ScopedLock lock(lock_);
   auto next = entries_.begin();
-  const std::size_t stored = Follow(points, next);
-  ExpectExcused(next, entries_.end());
-  const std::size_t due = std::ranges::count_if(entries_, &Entry::IsDue);
-  Count(Tally::kValuesAccepted, due);
+  Missing missing;
+  const std::size_t stored = Follow(points, next, missing, /*checks_breaks=*/true);
+  missing += ExpectExcused(next, entries_.end());
+  Count(Tally::kValuesAccepted, std::ranges::count_if(entries_, &Entry::IsDue));
   Count(Tally::kValuesRefused, std::ranges::count_if(entries_, &Entry::refused));
   Count(Tally::kValuesStored, stored);
-  Count(Tally::kValuesMissing, due - stored);
+  Count(Tally::kValuesExcused, missing.excused);
+  Count(Tally::kValuesLost, missing.lost);
 }
 
 TraceJournal::Position TraceJournal::Original(const Point& point) {
@@ -72,10 +83,15 @@ bool TraceJournal::MayRepeatAt(std::uint64_t time) {
   return entry->item.value.tag() == VarTag::kNumber && traits_.has_clock && !traits_.stepped;
 }
 
-std::size_t TraceJournal::Follow(std::span<const Point> points, Position& next) {
+std::size_t TraceJournal::Follow(std::span<const Point> points, Position& next, Missing& missing,
+                                 bool checks_breaks) {
   std::size_t originals = 0;
+  bool follows_break = false;
   for (const Point& point : points) {
-    if (!point.IsStored()) continue;
+    if (!point.IsStored()) {
+      follows_break = true;
+      continue;
+    }
     if (const auto entry = Original(point); entry == entries_.end()) {
       const bool repeats = originals > 0 && point.time > next[-1].item.time &&
                            Shows(point, next[-1]) && MayRepeatAt(point.time);
@@ -83,13 +99,45 @@ std::size_t TraceJournal::Follow(std::span<const Point> points, Position& next) 
     } else if (entry < next) {
       Breach(label(), " holds ", point, " twice or out of order");
     } else {
-      ExpectExcused(next, entry);
+      const Missing passed = ExpectExcused(next, entry);
+      missing += passed;
+      if (checks_breaks && passed.excused + passed.lost == 0) {
+        ExpectBreak(originals > 0 ? next - 1 : entries_.end(), entry, follows_break);
+      }
       entry->was_read = true;
       next = entry + 1;
       ++originals;
     }
+    follows_break = false;
   }
   return originals;
+}
+
+// The logger starts a stretch of data with a break where it begins, after a marker, and after it
+// has refused values because it lost its server; so a reader sees one there. It writes none
+// elsewhere: a logger that loses its server and sends again what it had sent adds none, and one
+// that cannot send again what it had sent drops it, which shows as a loss before this is asked.
+void TraceJournal::ExpectBreak(Position previous, Position entry, bool follows_break) {
+  const char* reason = nullptr;
+  if (previous == entries_.end() || previous->logger != entry->logger) {
+    reason = "its logger begins";
+  } else {
+    for (auto between = previous + 1; between != entry && reason == nullptr; ++between) {
+      if (between->for_want_of_connection) {
+        reason = "its logger had lost its server";
+      } else if (!between->refused && !between->item.IsStored()) {
+        reason = "a marker was logged";
+      }
+    }
+  }
+  if (reason != nullptr && !follows_break) {
+    Breach(label(), " has no break before ", entry->item, ", where ", reason);
+  } else if (reason == nullptr && follows_break) {
+    Breach(label(), " has a break before ", entry->item,
+           ", where its logger neither began, nor logged a marker, nor lost its server");
+  } else if (reason != nullptr) {
+    Count(Tally::kBreaksFound);
+  }
 }
 
 }  // namespace jxhist::soak

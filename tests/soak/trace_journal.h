@@ -55,9 +55,14 @@ class TraceJournal : public Journal<Point> {
   Position Original(const Point& point) REQUIRES(lock_);
   bool Shows(const Point& point, const Entry& entry) const;
   bool MayRepeatAt(std::uint64_t time) REQUIRES(lock_);
-  // Follows `points` through the entries from `next` on. Returns how many originals it met, and
-  // leaves `next` behind the last.
-  std::size_t Follow(std::span<const Point> points, Position& next) REQUIRES(lock_);
+  // Follows `points` through the entries from `next` on. Returns how many originals it met, leaves
+  // `next` behind the last and adds what it passed over to `missing`. It may also hold the breaks
+  // between the originals to where they are due.
+  std::size_t Follow(std::span<const Point> points, Position& next, Missing& missing,
+                     bool checks_breaks) REQUIRES(lock_);
+  // Whether a break stands between the original of `previous`, or the start, and that of `entry`,
+  // with nothing missing between them, is a breach unless it is due there.
+  void ExpectBreak(Position previous, Position entry, bool follows_break) REQUIRES(lock_);
 
   const TraceTraits traits_;
 };

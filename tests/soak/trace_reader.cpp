@@ -1,11 +1,17 @@
 #include "soak/trace_reader.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <span>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "jxhist/trace.h"
+#include "soak/point_pages.h"
 #include "soak/receiver.h"
 #include "soak/report.h"
 
@@ -25,18 +31,25 @@ HRESULT Query(IZeltoTrace& trace, std::uint64_t start, std::uint32_t timeout_ms,
   return result;
 }
 
-ComPtr<IZeltoTrace> OpenTrace(const Route& route, const TraceJournal& journal,
+ComPtr<IZeltoTrace> OpenTrace(const Route& route, const char16_t* name,
                               IZeltoTraceReceiver* receiver) {
   ComPtr<IZeltoTrace> trace;
   Require("NewZeltoTraceEx",
-          NewZeltoTraceEx(0, journal.name(), receiver, trace.Put(), route.computer(), kDatabase));
+          NewZeltoTraceEx(0, name, receiver, trace.Put(), route.computer(), kDatabase));
   return trace;
+}
+
+std::string ToText(const Point& point) {
+  std::ostringstream text;
+  text << point;
+  return text.str();
 }
 
 // Takes the answer to one request at a time.
 class TraceReceiver : public Receiver<IZeltoTraceReceiver, ConnectEvent::kTraceOpen> {
  public:
-  TraceReceiver(Actor& owner, TraceJournal& journal) : Receiver(owner), journal_(journal) {}
+  TraceReceiver(Actor& owner, const Route& route, TraceJournal& journal)
+      : Receiver(owner, route), journal_(journal) {}
 
   bool is_waiting() const { return is_waiting_; }
   void set_waiting(bool waiting) { is_waiting_ = waiting; }
@@ -44,9 +57,9 @@ class TraceReceiver : public Receiver<IZeltoTraceReceiver, ConnectEvent::kTraceO
   void OnPoints(std::uint32_t /*id*/, HRESULT result, IZeltoTracePointEnumerator* page) override {
     Check("OnPoints", result, {ZELTO_E_DISCONNECTED, ZELTO_E_NO_MORE_DATA});
     if (page != nullptr) {
-      Collect(*page);
+      pages_.Collect(*page);
     } else {
-      journal_.AuditExcerpt(std::exchange(points_, {}));
+      journal_.AuditExcerpt(pages_.Take());
       EndRequest();
     }
     Meddle();
@@ -59,28 +72,13 @@ class TraceReceiver : public Receiver<IZeltoTraceReceiver, ConnectEvent::kTraceO
   }
 
  private:
-  void Collect(IZeltoTracePointEnumerator& page) {
-    Point point;
-    std::uint16_t stepped = 0;
-    HRESULT result = S_OK;
-    while (Succeeded(result = page.Next(&point.value, &point.time, &point.quality, &stepped))) {
-      if (result == S_OK) {
-        points_.push_back(point);
-      } else if (result == ZELTO_S_LAST_PIECE_NARROW || result == ZELTO_S_LAST_PIECE_WIDE ||
-                 result == ZELTO_S_LAST_PIECE_BYTES) {
-        points_.push_back({VarData(), point.time, point.quality});
-      }
-    }
-    Check("the enumerator's Next", result, {ZELTO_E_NO_MORE_DATA});
-  }
-
   void EndRequest() {
     if (!is_waiting_.exchange(false)) Breach(journal_.label(), " answered a request twice");
     Count(Tally::kQueuedReads);
   }
 
   TraceJournal& journal_;
-  std::vector<Point> points_;
+  PointPages pages_;
   std::atomic<bool> is_waiting_ = false;
 };
 
@@ -92,8 +90,8 @@ class TraceReader : public Actor {
  private:
   void Work() override {
     if (!trace_) {
-      receiver_ = MakeCom<TraceReceiver>(*this, journal_);
-      trace_ = OpenTrace(route_, journal_, receiver_.get());
+      receiver_ = MakeCom<TraceReceiver>(*this, route_, journal_);
+      trace_ = OpenTrace(route_, journal_.name(), receiver_.get());
     }
     // Some reads take the whole trace, so that they walk many pages while the faults strike.
     const std::uint64_t start = random_.OneIn(8) ? 0 : journal_.TimeBack(random_.Magnitude(11));
@@ -105,6 +103,7 @@ class TraceReader : public Actor {
   }
 
   void Release() override {
+    if (receiver_) receiver_->hearing().Retire();
     trace_.Reset();
     receiver_.Reset();
   }
@@ -136,6 +135,71 @@ class TraceReader : public Actor {
   ComPtr<IZeltoTrace> trace_;
 };
 
+// Gathers the answer to one queued read of a whole trace.
+class PageCollector : public Implements<IZeltoTraceReceiver> {
+ public:
+  bool has_ended() const { return has_ended_; }
+  std::vector<Point> Take() { return pages_.Take(); }
+
+  void OnPoints(std::uint32_t /*id*/, HRESULT result, IZeltoTracePointEnumerator* page) override {
+    Check("the last queued read", result, {});
+    if (page != nullptr) {
+      pages_.Collect(*page);
+    } else {
+      has_ended_ = true;
+    }
+  }
+  void OnValueRead(std::uint32_t /*time_low*/, std::uint32_t /*time_high*/, std::uint32_t /*flags*/,
+                   std::uint32_t /*id*/, HRESULT /*result*/) override {}
+  void OnNotify(ConnectEvent /*event*/, HRESULT /*result*/, std::uint32_t /*extra*/) override {}
+  void OnValue(std::uint32_t /*value*/) override {}
+
+ private:
+  PointPages pages_;
+  std::atomic<bool> has_ended_ = false;
+};
+
+std::vector<Point> ReadPages(const Route& route, const char16_t* name, Watchdog& watchdog) {
+  const auto collector = MakeCom<PageCollector>();
+  const ComPtr<IZeltoTrace> trace = OpenTrace(route, name, collector.get());
+  std::uint32_t id = 0;
+  Require("the last RequestPoints", trace->RequestPoints(0, 0, &id));
+  watchdog.Await("the last queued read", [&] { return collector->has_ended(); });
+  return collector->Take();
+}
+
+bool IsAlike(const Point& one, const Point& other) {
+  return one.time == other.time && one.quality == other.quality &&
+         one.value.tag() == other.value.tag() && one.value.Compare(other.value) == 0;
+}
+
+// The two ways of reading share the server and the cache, but neither the decoding of records into
+// points nor the joining of pieces.
+void ExpectAlike(const std::string& label, std::span<const Point> query,
+                 std::span<const Point> pages) {
+  const auto [in_query, in_pages] = std::ranges::mismatch(query, pages, IsAlike);
+  if (in_query == query.end() && in_pages == pages.end()) {
+    Count(Tally::kTracesReadTwice);
+    return;
+  }
+  Breach(label, " reads differently at point ", in_query - query.begin(), " of ", query.size(),
+         " by a query and ", pages.size(),
+         " by its pages: ", in_query != query.end() ? ToText(*in_query) : std::string("nothing"),
+         " against ", in_pages != pages.end() ? ToText(*in_pages) : std::string("nothing"));
+}
+
+// Reads the whole trace in two ways, and compares them.
+std::vector<Point> ReadWhole(const Route& route, const std::u16string& name, Watchdog& watchdog) {
+  std::vector<Point> points;
+  watchdog.Watch("the last query", [&] {
+    const HRESULT result = Query(*OpenTrace(route, name.c_str(), nullptr), 0, kWaitForever, points);
+    Check("the last query", result, {ZELTO_E_NO_MORE_DATA});
+  });
+  ExpectAlike(std::filesystem::path(name).string(), points,
+              ReadPages(route, name.c_str(), watchdog));
+  return points;
+}
+
 }  // namespace
 
 std::unique_ptr<Actor> NewTraceReader(Crew& crew, const Route& route, TraceJournal& journal,
@@ -143,11 +207,21 @@ std::unique_ptr<Actor> NewTraceReader(Crew& crew, const Route& route, TraceJourn
   return std::make_unique<TraceReader>(crew, route, journal, random);
 }
 
-void AuditTrace(const Route& route, TraceJournal& journal) {
-  std::vector<Point> points;
-  const HRESULT result = Query(*OpenTrace(route, journal, nullptr), 0, kWaitForever, points);
-  Check("the last query", result, {ZELTO_E_NO_MORE_DATA});
+Reading AuditTrace(const Route& route, TraceJournal& journal, Watchdog& watchdog) {
+  const std::vector<Point> points = ReadWhole(route, journal.name(), watchdog);
   journal.AuditWhole(points);
+  return Reading::Of(points);
+}
+
+void AuditTraceAgain(const Route& route, const std::u16string& name, const Reading& first,
+                     Watchdog& watchdog) {
+  const Reading now = Reading::Of(ReadWhole(route, name, watchdog));
+  if (now != first) {
+    Breach(std::filesystem::path(name).string(), " held ", first.items,
+           " points after its round, hashing to ", first.hash, ", and now ", now.items,
+           ", hashing to ", now.hash);
+  }
+  Count(Tally::kTracesReadAgain);
 }
 
 }  // namespace jxhist::soak

@@ -55,7 +55,7 @@ class TraceWriter : public Actor {
   }
 
   void Release() override {
-    if (logger_) journal_.EndLogger(route_.ReleaseLogger(logger_, receiver_->is_open()));
+    if (logger_) journal_.EndLogger(route_.ReleaseLogger(logger_, receiver_->hearing()));
     receiver_.Reset();
   }
 
@@ -68,7 +68,7 @@ class TraceWriter : public Actor {
     const std::uint32_t limit = random_.Among(kLimits);
     const bool blocking = random_.OneIn(2);
     const bool registers = random_.OneIn(3);
-    receiver_ = MakeCom<LoggerReceiver>(*this);
+    receiver_ = MakeCom<LoggerReceiver>(*this, route_);
     Require("NewZeltoTraceLoggerEx",
             NewZeltoTraceLoggerEx(0, &info, limit, blocking, receiver_.get(), logger_.Put(),
                                   registers ? nullptr : route_.computer(),
@@ -112,9 +112,9 @@ class TraceWriter : public Actor {
     const std::uint64_t rounded_away = exponent_ == kTickExponent ? random_.Below(kTick) : 0;
     journal_.Offer({value, time_, quality_});
     // Without a queue, a logger refuses with E_FAIL until it is attached.
-    if (!Check("LogValue", logger_->LogValue(&value, time_ + rounded_away, 0, quality_),
-               {ZELTO_E_QUEUE_FULL, ZELTO_E_DISCONNECTED, E_FAIL})) {
-      journal_.RefuseLast();
+    const HRESULT result = logger_->LogValue(&value, time_ + rounded_away, 0, quality_);
+    if (!Check("LogValue", result, {ZELTO_E_QUEUE_FULL, ZELTO_E_DISCONNECTED, E_FAIL})) {
+      journal_.RefuseLast(result == ZELTO_E_DISCONNECTED);
     }
     if (traits_.has_clock) receiver_->set_now(time_ + kTick);
   }

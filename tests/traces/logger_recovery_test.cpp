@@ -127,6 +127,23 @@ TEST_F(LoggerRecoveryTest, ABlockingWriterDoesNotWaitForADeadServer) {
   EXPECT_EQ(Read(kTrace), Stored(1, next - 1));
 }
 
+// Its queue is full before its first flush, so it tries to send for itself, and cannot.
+TEST_F(LoggerRecoveryTest, ABlockingWriterMarksTheGapThatItLeavesInItsQueue) {
+  TestLogger logger = OpenLogger(kTrace, {.blocking = true});
+  const TestTrace trace = OpenTrace(kTrace);
+  Log(logger, Numbers(1, 501));
+  proxy_.BeginOutage();
+  EXPECT_EQ(LogNumber(*logger.object, 502), ZELTO_E_DISCONNECTED);
+  proxy_.EndOutage();
+  ASSERT_TRUE(WaitUntil([&] { return IsConnected(trace); }));
+  Log(logger, Numbers(503, 503));
+  logger.Release();
+
+  Points expected = Stored(1, 501);
+  expected.insert(expected.end(), {Break(5030), Number(503, 5030)});
+  EXPECT_EQ(Read(kTrace), expected);
+}
+
 TEST_F(LoggerRecoveryTest, StartsOverAfterAnotherWriter) {
   TestLogger logger = ReadyLogger();
   const TestTrace trace = OpenTrace(kTrace);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "connection/settings.h"
 
@@ -47,7 +48,8 @@ ValueBuffer::Answer ValueBuffer::Enqueue(const LoggedValue& logged) {
   const std::size_t count = queue_->size();
   const std::size_t max_count = GetMaxQueueSize();
   if (count > max_count) return {Verdict::kQueueFull, ZELTO_E_QUEUE_FULL, true};
-  queue_->push_back({logged.value, logged.time, logged.second_time, logged.quality});
+  queue_->push_back({logged.value, logged.time, logged.second_time, logged.quality, gap_pending_});
+  gap_pending_ = false;
   return {Verdict::kTaken, S_OK, count > max_count / 2};
 }
 
@@ -64,9 +66,14 @@ bool ValueBuffer::IsBackedUp() const {
   return Failed(send_result_) && encoder_.size() >= kSizeAfterFailure;
 }
 
+// A queued logger marks the gap where it lies in the queue.
 void ValueBuffer::MarkGap() {
   const ScopedLock lock(lock_);
-  if (!queue_) encoder_.RequireBreak();
+  if (queue_) {
+    gap_pending_ = true;
+  } else {
+    encoder_.RequireBreak();
+  }
 }
 
 bool ValueBuffer::IsQueueing() const {
@@ -83,9 +90,11 @@ bool ValueBuffer::Drain(Encoder::Now now) {
     // The value was checked when it was queued, but the resolution may have grown coarser since.
     const QueuedTraceValue& next = queue_->front();
     const std::uint64_t time = std::max<std::uint64_t>(next.time, encoder_.resolution());
+    if (next.follows_gap) encoder_.RequireBreak();
     encoder_.encodeValue(next.value, time, next.second_time, next.quality, now);
   }
   queue_.reset();
+  if (std::exchange(gap_pending_, false)) encoder_.RequireBreak();
   return true;
 }
 

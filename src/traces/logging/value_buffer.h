@@ -79,6 +79,8 @@ class ValueBuffer {
     std::uint64_t time;
     std::uint64_t second_time;
     std::uint32_t quality;
+    // Whether a value was refused after the one queued before it.
+    bool follows_gap;
   };
 
   Answer Enqueue(const LoggedValue& logged) REQUIRES(lock_);
@@ -94,6 +96,8 @@ class ValueBuffer {
   // Gone once it has been drained.
   std::optional<std::deque<QueuedTraceValue>> queue_ GUARDED_BY(lock_);
   HRESULT send_result_ GUARDED_BY(lock_) = S_OK;
+  // A queued logger refused a value, and has queued none since.
+  bool gap_pending_ GUARDED_BY(lock_) = false;
   // The encoder's, for Check.
   std::atomic<std::uint32_t> resolution_;
   std::atomic<bool> needed_time_ = false;

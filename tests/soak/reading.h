@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "soak/event_journal.h"
+#include "soak/trace_journal.h"
+
+namespace jxhist::soak {
+
+// What a reader got from the whole of a trace or a tag, in brief. The same points, or records, in
+// the same order give the same reading, and others almost surely another.
+struct Reading {
+  static Reading Of(std::span<const Point> points);
+  static Reading Of(std::span<const Occurrence> occurrences);
+
+  friend bool operator==(const Reading&, const Reading&) = default;
+
+  std::size_t items = 0;
+  std::uint64_t hash = 0;
+};
+
+}  // namespace jxhist::soak
