@@ -71,7 +71,8 @@ struct Logged {
   std::size_t values = 0;
 };
 
-// Logs at its pace until `deadline`, and returns once the server has every value.
+// Logs at its pace until `deadline`, and returns once the server has every value. A logger that
+// falls behind does not catch up afterwards, so the count shows what its waits cost it.
 Logged LogAtPace(const Client& client, const Series& series, Clock::time_point deadline) {
   Logged logged;
   Series::Cursor cursor(series);
@@ -79,7 +80,7 @@ Logged LogAtPace(const Client& client, const Series& series, Clock::time_point d
     const Logger logger =
         client.NewLogger(kLoggedTrace, MakeCom<LoggerReceiver>(), kSmallBlockingLogger);
     logger.WaitUntilOpen();
-    for (Clock::time_point burst = Clock::now(); burst < deadline; burst += kBurstPeriod) {
+    for (Clock::time_point burst = Clock::now(); Clock::now() < deadline; burst += kBurstPeriod) {
       std::this_thread::sleep_until(burst);
       for (std::size_t i = 0; i < kLoggedPerBurst; ++i) {
         const Clock::time_point start = Clock::now();
