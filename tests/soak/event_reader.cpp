@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <filesystem>
 #include <vector>
 
 #include "jxhist/events.h"
@@ -141,12 +140,7 @@ Reading AuditEvents(const Route& route, EventJournal& journal, Watchdog& watchdo
 
 void AuditEventsAgain(const Route& route, const std::u16string& name, const Reading& first,
                       Watchdog& watchdog) {
-  const Reading now = Reading::Of(ReadAll(route, name.c_str(), watchdog));
-  if (now != first) {
-    Breach(std::filesystem::path(name).string(), " held ", first.items,
-           " records after its round, hashing to ", first.hash, ", and now ", now.items,
-           ", hashing to ", now.hash);
-  }
+  ExpectReadAgain(name, "records", first, Reading::Of(ReadAll(route, name.c_str(), watchdog)));
   Count(Tally::kTagsReadAgain);
 }
 

@@ -1,6 +1,9 @@
 #include "soak/reading.h"
 
+#include <filesystem>
 #include <vector>
+
+#include "soak/report.h"
 
 namespace jxhist::soak {
 namespace {
@@ -48,6 +51,14 @@ Reading Reading::Of(std::span<const Occurrence> occurrences) {
     hash.Add(occurrence.description.data(), occurrence.description.size() * sizeof(char16_t));
   }
   return {occurrences.size(), hash.value()};
+}
+
+void ExpectReadAgain(std::u16string_view name, std::string_view items, const Reading& first,
+                     const Reading& now) {
+  if (now == first) return;
+  Breach(std::filesystem::path(name).string(), " held ", first.items, " ", items,
+         " after its round, hashing to ", first.hash, ", and now ", now.items, ", hashing to ",
+         now.hash);
 }
 
 }  // namespace jxhist::soak

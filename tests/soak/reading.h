@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "soak/event_journal.h"
 #include "soak/trace_journal.h"
@@ -20,5 +21,9 @@ struct Reading {
   std::size_t items = 0;
   std::uint64_t hash = 0;
 };
+
+// A breach unless the trace or tag `name` reads `now` as it read `first`; `items` names its items.
+void ExpectReadAgain(std::u16string_view name, std::string_view items, const Reading& first,
+                     const Reading& now);
 
 }  // namespace jxhist::soak

@@ -215,12 +215,7 @@ Reading AuditTrace(const Route& route, TraceJournal& journal, Watchdog& watchdog
 
 void AuditTraceAgain(const Route& route, const std::u16string& name, const Reading& first,
                      Watchdog& watchdog) {
-  const Reading now = Reading::Of(ReadWhole(route, name, watchdog));
-  if (now != first) {
-    Breach(std::filesystem::path(name).string(), " held ", first.items,
-           " points after its round, hashing to ", first.hash, ", and now ", now.items,
-           ", hashing to ", now.hash);
-  }
+  ExpectReadAgain(name, "points", first, Reading::Of(ReadWhole(route, name, watchdog)));
   Count(Tally::kTracesReadAgain);
 }
 
