@@ -138,6 +138,32 @@ TEST_F(RangeEdgesTest, ARecordAtTheEndEndsOnlyItsOwnMetablock) {
   }
 }
 
+// B's pages that begin inside A, which a walk from A enters through their MetaBlock.
+TEST_F(RangeEdgesTest, ARangeStartsWithThePointInForceWhereAPageOfAnOverlappingMetablockBegins) {
+  constexpr std::uint64_t kBase = 1'000'000;
+  const Points a = Numbers(1000, kBase, 1000, 1000);
+  const Points b = Numbers(5000, kBase + 500'500, 1000, 1000);
+  Store(u"t", a);
+  Store(u"t", b);
+  const TestTrace trace = OpenTrace(u"t");
+  int edges = 0;
+  for (const Points& page : Deliver(trace, 0, 0)) {
+    const Point& first = page.front();
+    if (first.value.tag() == VarTag::kMarker || first.value.ToDouble() < 5000 ||
+        first.time >= a.back().time)
+      continue;
+    ++edges;
+    for (const std::uint64_t end : {first.time, first.time + 3000}) {
+      const Points in_b = InRange(b, first.time, end);
+      const Points expected =
+          Joined(InRange(a, first.time, end), Joined({Break(in_b.front().time)}, in_b));
+      EXPECT_EQ(Read(trace, first.time, end), expected) << first.time << " to " << end;
+      EXPECT_EQ(Delivered(trace, first.time, end), expected) << first.time << " to " << end;
+    }
+  }
+  EXPECT_GT(edges, 0);
+}
+
 // B, written after A, lies wholly before it. Each logger's first record is a break.
 TEST_F(RangeEdgesTest, ARangeThatEndsWithAMetablockGoesOnToTheNext) {
   constexpr std::uint64_t kBase = 1'000'000;
