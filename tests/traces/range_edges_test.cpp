@@ -164,6 +164,28 @@ TEST_F(RangeEdgesTest, ARangeStartsWithThePointInForceWhereAPageOfAnOverlappingM
   EXPECT_GT(edges, 0);
 }
 
+// A range that ends before it starts stops at the first point at or past its end, and starts with
+// the point in force at its start only where that point lies after the start.
+TEST_F(RangeEdgesTest, ARangeThatEndsBeforeItStartsStopsAtItsEnd) {
+  Store(u"t", {Number(1, 10), Number(2, 15), Number(3, 20), Number(4, 30)});
+  const TestTrace trace = OpenTrace(u"t");
+  const struct {
+    std::uint64_t start, end;
+    Points expected;
+  } cases[] = {
+      {25, 15, {Number(2, 15)}},
+      {20, 15, {Number(2, 15)}},
+      {25, 17, {Number(3, 20)}},
+      {35, 25, {Number(4, 30)}},
+      {12, 11, {Number(1, 10), Number(2, 15)}},
+      {40, 35, {Number(4, 30)}},
+  };
+  for (const auto& [start, end, expected] : cases) {
+    EXPECT_EQ(Read(trace, start, end), expected) << start << " to " << end;
+    EXPECT_EQ(Delivered(trace, start, end), expected) << start << " to " << end;
+  }
+}
+
 // B, written after A, lies wholly before it. Each logger's first record is a break.
 TEST_F(RangeEdgesTest, ARangeThatEndsWithAMetablockGoesOnToTheNext) {
   constexpr std::uint64_t kBase = 1'000'000;
