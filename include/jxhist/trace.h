@@ -72,8 +72,9 @@ class IZeltoTrace : public IUnknown {
 
   /// Stores a reference to a raw query, which sees all that the server had acknowledged by now and
   /// may outlive the trace. ZELTO_E_NO_MORE_DATA if the trace is empty. An end before the start is
-  /// a range like any other: it gives the point in force at the start, and after it only the first
-  /// point at or past the end, if the point in force lies before the end.
+  /// a range like any other. If the point in force at the start lies before the end, it gives that
+  /// point and then the first one past the end. Otherwise it gives one point: the first at or past
+  /// the end, but none earlier than the first of the run of stored points in which the start falls.
   virtual HRESULT CreateQuery(std::uint64_t start, std::uint64_t end, std::uint32_t timeout_ms,
                               IZeltoTraceQuery** query) = 0;
 
@@ -119,7 +120,8 @@ class IZeltoTraceEx : public IZeltoTrace {
   /// CreateQuery with resampling, on a grid that begins at `*start` even if that is 0. Null
   /// `options`, or Interpolation::kRaw, give a raw query, whatever the interval. Otherwise only a
   /// negative interval is E_INVALIDARG, and a mode that Interpolation does not name interpolates
-  /// as kLinear does. A grid whose end lies before its start has its one point at the start.
+  /// as kLinear does. A grid whose end lies before its start reads that raw range: it has its one
+  /// point, at the start, only where that range's last point is not before the start.
   virtual HRESULT CreateQueryEx(const std::uint64_t* start, const std::uint64_t* end,
                                 std::uint32_t timeout_ms, const QueryOptions* options,
                                 IZeltoTraceQuery** query) = 0;

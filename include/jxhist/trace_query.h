@@ -44,10 +44,11 @@ class IZeltoTraceQuery : public IUnknown {
   /// Stores the next point. `*flag` is 1 if its value holds until the next point.
   ///
   /// A raw query gives the point in force at the start, every point up to and at the end, and the
-  /// first one past the end if none was at it. A break in the data is a VarTag::kMarker value; one
-  /// comes before each logger's first value, with the same time. A resampled query gives
-  /// VarTag::kEmpty where the trace has no value. A statistics query gives a vector (see Statistic)
-  /// at each interval's end, and ignores `quality` and `flag`.
+  /// first one past the end if none was at it. Where a logger's time went back, the data before and
+  /// after that step are read one after the other, each with its own edges. A break in the data is
+  /// a VarTag::kMarker value; one comes before each logger's first value, with the same time. A
+  /// resampled query gives VarTag::kEmpty where the trace has no value. A statistics query gives a
+  /// vector (see Statistic) at each interval's end, and ignores `quality` and `flag`.
   ///
   /// ZELTO_E_NO_MORE_DATA is the end. Any other failure, such as ZELTO_E_DISCONNECTED, means that
   /// points may be missing. Either is final: to read on, create a new query. Only after

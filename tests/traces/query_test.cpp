@@ -73,10 +73,14 @@ TEST_F(QueryTest, ARangeMayEndBeforeItStarts) {
   EXPECT_EQ(Read(trace, 25, 15), (Points{Number(2, 20)}));
   EXPECT_EQ(Read(trace, 35, 32), (Points{Number(4, 30), Number(5, 40)}));
   EXPECT_EQ(Read(trace, 50, 45), (Points{Number(5, 40)}));
-  // Ten ticks apart: the grid has its one point at the start.
+  // Ten ticks apart. The grid's one point, at the start, has a value where the stored points end
+  // after it or at it.
   const QueryOptions linear{1e-6, Interpolation::kLinear};
-  EXPECT_EQ(Drain(*Query(25, 15, &linear)), (Points{Number(3, 25)}));
-  EXPECT_EQ(Drain(*Query(20, 5, &linear)), (Points{Number(2, 20)}));
+  EXPECT_EQ(Drain(*Query(25, 22, &linear)), (Points{Number(3, 25)}));
+  EXPECT_EQ(Drain(*Query(20, 15, &linear)), (Points{Number(2, 20)}));
+  EXPECT_EQ(Drain(*Query(25, 15, &linear)), Points{});
+  EXPECT_EQ(Drain(*Query(35, 32, &linear)), (Points{Number(4.5, 35)}));
+  EXPECT_EQ(Drain(*Query(50, 45, &linear)), Points{});
 }
 
 TEST_F(QueryTest, PointsAtTheEndTimeMayFillSeveralPages) {

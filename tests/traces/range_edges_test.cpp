@@ -138,6 +138,54 @@ TEST_F(RangeEdgesTest, ARecordAtTheEndEndsOnlyItsOwnMetablock) {
   }
 }
 
+// B's pages that begin inside A, which a walk from A enters through their MetaBlock.
+TEST_F(RangeEdgesTest, ARangeStartsWithThePointInForceWhereAPageOfAnOverlappingMetablockBegins) {
+  constexpr std::uint64_t kBase = 1'000'000;
+  const Points a = Numbers(1000, kBase, 1000, 1000);
+  const Points b = Numbers(5000, kBase + 500'500, 1000, 1000);
+  Store(u"t", a);
+  Store(u"t", b);
+  const TestTrace trace = OpenTrace(u"t");
+  int edges = 0;
+  for (const Points& page : Deliver(trace, 0, 0)) {
+    const Point& first = page.front();
+    if (first.value.tag() == VarTag::kMarker || first.value.ToDouble() < 5000 ||
+        first.time >= a.back().time)
+      continue;
+    ++edges;
+    for (const std::uint64_t end : {first.time, first.time + 3000}) {
+      const Points in_b = InRange(b, first.time, end);
+      const Points expected =
+          Joined(InRange(a, first.time, end), Joined({Break(in_b.front().time)}, in_b));
+      EXPECT_EQ(Read(trace, first.time, end), expected) << first.time << " to " << end;
+      EXPECT_EQ(Delivered(trace, first.time, end), expected) << first.time << " to " << end;
+    }
+  }
+  EXPECT_GT(edges, 0);
+}
+
+// A range that ends before it starts stops at the first point at or past its end, and starts with
+// the point in force at its start only where that point lies after the start.
+TEST_F(RangeEdgesTest, ARangeThatEndsBeforeItStartsStopsAtItsEnd) {
+  Store(u"t", {Number(1, 10), Number(2, 15), Number(3, 20), Number(4, 30)});
+  const TestTrace trace = OpenTrace(u"t");
+  const struct {
+    std::uint64_t start, end;
+    Points expected;
+  } cases[] = {
+      {25, 15, {Number(2, 15)}},
+      {20, 15, {Number(2, 15)}},
+      {25, 17, {Number(3, 20)}},
+      {35, 25, {Number(4, 30)}},
+      {12, 11, {Number(1, 10), Number(2, 15)}},
+      {40, 35, {Number(4, 30)}},
+  };
+  for (const auto& [start, end, expected] : cases) {
+    EXPECT_EQ(Read(trace, start, end), expected) << start << " to " << end;
+    EXPECT_EQ(Delivered(trace, start, end), expected) << start << " to " << end;
+  }
+}
+
 // B, written after A, lies wholly before it. Each logger's first record is a break.
 TEST_F(RangeEdgesTest, ARangeThatEndsWithAMetablockGoesOnToTheNext) {
   constexpr std::uint64_t kBase = 1'000'000;

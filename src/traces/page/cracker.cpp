@@ -114,9 +114,11 @@ void Cracker::seekStart(std::uint64_t start) {
   }
   next_run_ = first_run_;
 
+  // A range that ends before it starts ends at its first record at or past the end, so the
+  // look-ahead stops there too.
   first_ahead_ = readAhead();
   second_ahead_ = readAhead();
-  while (first_ahead_ && second_ahead_ && first_ahead_->time < start &&
+  while (first_ahead_ && second_ahead_ && first_ahead_->time < start && first_ahead_->time < end_ &&
          second_ahead_->time <= start) {
     first_ahead_ = std::exchange(second_ahead_, readAhead());
   }

@@ -52,7 +52,8 @@ struct TraceValueRecord {
 // damaged, it reads nothing outside it and comes to an end.
 //
 // It starts with the record in force at `start`: the first at that very time, else the last before
-// it, else the page's first. It gives every record at `end`, and then the first one past it,
+// it, else the page's first; but never after a record at or past `end`, where that comes first.
+// It gives every record at `end`, and then the first one past it,
 // with all the pieces of its value that the page has. What cannot be decoded is given as a break.
 class Cracker {
  public:

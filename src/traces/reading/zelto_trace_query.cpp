@@ -1,6 +1,5 @@
 #include "traces/reading/zelto_trace_query.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "traces/channel/page_master.h"
@@ -13,18 +12,11 @@ bool IsResampled(const QueryOptions* options) {
   return options != nullptr && options->mode != Interpolation::kRaw;
 }
 
-// A grid always has its point at the start, so its stored points are read up to there at least,
-// also where the end lies before the start.
-std::uint64_t PointsEnd(std::uint64_t start, std::uint64_t end, const QueryOptions* options) {
-  return IsResampled(options) && end != 0 ? std::max(start, end) : end;
-}
-
 }  // namespace
 
 ZeltoTraceQuery::ZeltoTraceQuery(ComPtr<PageMaster> master, std::uint64_t start, std::uint64_t end,
                                  const QueryOptions* options)
-    : master_(std::move(master)),
-      points_(master_->pages(), start, PointsEnd(start, end, options), cancel_) {
+    : master_(std::move(master)), points_(master_->pages(), start, end, cancel_) {
   if (IsResampled(options)) resampler_.emplace(points_, start, end, *options);
 }
 
