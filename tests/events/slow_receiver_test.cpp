@@ -51,7 +51,9 @@ TEST_F(SlowReceiverTest, PausesReadingWithoutLosingTheConnectionOrHoldingUpReque
                    marker_sent = true;
                    return end.bytes;
                  });
-  TestEvents events = NewEvents();
+  // Opened first, because a query queued before the object's name is resolved takes that name as
+  // its process, and the written records have none.
+  TestEvents events = OpenEvents();
   events.receiver->on_data = [&, first = true](std::span<const EventRecord> batch) mutable {
     if (batch.empty() || !std::exchange(first, false)) return;
     EXPECT_TRUE(WaitUntil([&] { return marker_sent.load(); }));
