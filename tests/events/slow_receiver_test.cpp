@@ -72,6 +72,9 @@ TEST_F(SlowReceiverTest, PausesReadingWithoutLosingTheConnectionOrHoldingUpReque
               testing::SizeIs(kRecords));
   EXPECT_EQ(events.events().Count(ConnectEvent::kDisconnected), 0U);
   events.Release();
+  // A worker thread may be the last to let go of the object's channel. The channel then gives its
+  // database back with a request, and the socket reads on while that is being sent.
+  ASSERT_TRUE(proxy_.WaitFor(RequestCode::kReleaseDataBase));
 
   // Reading goes on when the messages have been delivered, and closing ends a pause too.
   const auto pause = [&] {
