@@ -51,7 +51,9 @@ TEST_F(SlowReceiverTest, PausesReadingWithoutLosingTheConnectionOrHoldingUpReque
                    marker_sent = true;
                    return end.bytes;
                  });
-  TestEvents events = NewEvents();
+  // Opened first, because a query queued before the object's name is resolved takes that name as
+  // its process, and the written records have none.
+  TestEvents events = OpenEvents();
   events.receiver->on_data = [&, first = true](std::span<const EventRecord> batch) mutable {
     if (batch.empty() || !std::exchange(first, false)) return;
     EXPECT_TRUE(WaitUntil([&] { return marker_sent.load(); }));
@@ -70,6 +72,9 @@ TEST_F(SlowReceiverTest, PausesReadingWithoutLosingTheConnectionOrHoldingUpReque
               testing::SizeIs(kRecords));
   EXPECT_EQ(events.events().Count(ConnectEvent::kDisconnected), 0U);
   events.Release();
+  // A worker thread may be the last to let go of the object's channel. The channel then gives its
+  // database back with a request, and the socket reads on while that is being sent.
+  ASSERT_TRUE(proxy_.WaitFor(RequestCode::kReleaseDataBase));
 
   // Reading goes on when the messages have been delivered, and closing ends a pause too.
   const auto pause = [&] {
