@@ -42,7 +42,10 @@ void Checkpointer::AfterCommit(int log_pages) {
   {
     const ScopedLock lock(lock_);
     // The log has started again from its beginning.
-    if (log_pages < log_pages_) moved_pages_ = 0;
+    if (log_pages < log_pages_) {
+      moved_pages_ = 0;
+      failed_at_.reset();
+    }
     log_pages_ = log_pages;
     if (log_pages_ < limits_.max_pages) {
       if (IsDue()) changed_.NotifyAll();
@@ -56,8 +59,12 @@ void Checkpointer::AfterCommit(int log_pages) {
   Finish(progress);
 }
 
+// A checkpoint that failed is tried again once the log has grown: at the next commit if one was
+// wanted, else once as many more pages have been committed.
 bool Checkpointer::IsDue() const {
-  return wanted_ || log_pages_ - moved_pages_ >= limits_.pages_per_checkpoint;
+  if (failed_at_ && log_pages_ <= *failed_at_) return false;
+  const int counted_from = std::max(moved_pages_, failed_at_.value_or(0));
+  return wanted_ || log_pages_ - counted_from >= limits_.pages_per_checkpoint;
 }
 
 bool Checkpointer::WaitUntilDue(const std::stop_token& stop) {
@@ -65,16 +72,24 @@ bool Checkpointer::WaitUntilDue(const std::stop_token& stop) {
   while ((!IsDue() || running_) && !stop.stop_requested()) changed_.Wait(lock_);
   running_ = !stop.stop_requested();
   // A wish made from now on is for a checkpoint that starts after this one.
+  wish_under_way_ = wanted_;
   wanted_ = false;
   return running_;
 }
 
-// A checkpoint that failed is tried again once as many more pages have been committed.
+// A checkpoint that failed has moved nothing that the last one had not, and leaves its wish open.
 void Checkpointer::Finish(const std::optional<Store::LogProgress>& progress) {
   const ScopedLock lock(lock_);
   running_ = false;
-  // The log may have started again while the checkpoint ran.
-  moved_pages_ = progress ? std::min(progress->moved, log_pages_) : log_pages_;
+  if (progress) {
+    // The log may have started again while the checkpoint ran.
+    moved_pages_ = std::min(progress->moved, log_pages_);
+    failed_at_.reset();
+  } else {
+    failed_at_ = log_pages_;
+    wanted_ = wanted_ || wish_under_way_;
+  }
+  wish_under_way_ = false;
   changed_.NotifyAll();
 }
 

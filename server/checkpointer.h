@@ -61,10 +61,14 @@ class Checkpointer {
   jxhist::CriticalSection lock_;
   jxhist::Condition changed_;
   int log_pages_ GUARDED_BY(lock_) = 0;
-  int moved_pages_ GUARDED_BY(lock_) = 0;  // of those, as far as the last checkpoint got
+  int moved_pages_ GUARDED_BY(lock_) = 0;  // of those, as far as the last checkpoint that ran got
   bool running_ GUARDED_BY(lock_) = false;
   bool wanted_ GUARDED_BY(lock_) = false;  // RunSoon asked for one
-  std::jthread thread_;                    // last, so that it is joined first
+  // The checkpoint under way is one that RunSoon asked for.
+  bool wish_under_way_ GUARDED_BY(lock_) = false;
+  // The length of the log when the last checkpoint failed, if it did.
+  std::optional<int> failed_at_ GUARDED_BY(lock_);
+  std::jthread thread_;  // last, so that it is joined first
 };
 
 }  // namespace keldrin

@@ -10,9 +10,9 @@ namespace jxhist::soak {
 void Ledger::AuditAgain(const Route& route, Watchdog& watchdog) const {
   for (const Entry& trace : traces_) AuditTraceAgain(route, trace.name, trace.reading, watchdog);
   for (const Entry& tag : tags_) AuditEventsAgain(route, tag.name, tag.reading, watchdog);
-  std::cout << "after the last fault: read again " << traces_.size()
-            << " traces of all rounds, each by a query and by its pages, and " << tags_.size()
-            << " tags\n"
+  std::cout << "after the last fault, a kill -9 and restart of the server: read again "
+            << traces_.size() << " traces of all rounds, each by a query and by its pages, and "
+            << tags_.size() << " tags\n"
             << std::flush;
 }
 

@@ -21,6 +21,7 @@
 #include "soak/ledger.h"
 #include "soak/report.h"
 #include "soak/round.h"
+#include "soak/saboteur.h"
 #include "support/temp_dir.h"
 #include "traces/cache/page_cache.h"
 
@@ -60,9 +61,10 @@ void PlayRounds(milliseconds length, test::ServerProcess& server, Watchdog& watc
     PlayRound({number, round_length, has_long_freeze}, server, watchdog, random.Fork(), ledger);
     ExpectNoGrowth("after round " + std::to_string(number), baseline);
   }
-  Route route(server.computer());
-  watchdog.Await("reconnecting", [&] { return route.Mend(); });
-  ledger.AuditAgain(route, watchdog);
+  // The last round's audit ran after its last fault, so one more strikes before the reading again.
+  Saboteur saboteur(server, watchdog, random.Fork());
+  saboteur.KillAndRestart();
+  ledger.AuditAgain(saboteur.direct(), watchdog);
 }
 
 void Soak(Random random, milliseconds length) {

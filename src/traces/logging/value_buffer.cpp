@@ -26,8 +26,15 @@ HRESULT ValueBuffer::Check(const LoggedValue& logged) const {
   return logged.time < resolution_ ? ZELTO_E_ZERO_TIME : Encoder::CheckValue(logged.value);
 }
 
-ValueBuffer::Answer ValueBuffer::Offer(const LoggedValue& logged, const Encoder::Now* now) {
+ValueBuffer::Answer ValueBuffer::Offer(const LoggedValue& logged, const Encoder::Now* now,
+                                       std::optional<Verdict> gap_at) {
   const ScopedLock lock(lock_);
+  const Answer answer = Take(logged, now);
+  if (answer.verdict == gap_at) MarkGap();
+  return answer;
+}
+
+ValueBuffer::Answer ValueBuffer::Take(const LoggedValue& logged, const Encoder::Now* now) {
   if (queue_) return Enqueue(logged);
   if (!encoder_.IsOpen()) return {Verdict::kNeedsPage};
   if (IsBackedUp()) {
@@ -68,7 +75,6 @@ bool ValueBuffer::IsBackedUp() const {
 
 // A queued logger marks the gap where it lies in the queue.
 void ValueBuffer::MarkGap() {
-  const ScopedLock lock(lock_);
   if (queue_) {
     gap_pending_ = true;
   } else {

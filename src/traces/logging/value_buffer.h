@@ -50,12 +50,13 @@ class ValueBuffer {
   // Whether the value can be stored at all.
   HRESULT Check(const LoggedValue& logged) const;
   // Takes the whole of a checked value, or nothing. `now` is null until the application is asked.
-  Answer Offer(const LoggedValue& logged, const Encoder::Now* now);
+  // If the answer's verdict is `gap_at`, the value counts as refused because nothing can be sent,
+  // and the next value follows a break; no other value comes between them.
+  Answer Offer(const LoggedValue& logged, const Encoder::Now* now,
+               std::optional<Verdict> gap_at = std::nullopt);
   // Whether the last value offered needed the current time, as the next one probably does. Asking
   // before the first offer spares a second one. Any thread may call it.
   bool ExpectsToNeedTime() const { return needed_time_.load(std::memory_order_relaxed); }
-  // A value was refused because nothing can be sent, so the next one follows a break.
-  void MarkGap();
 
   bool IsQueueing() const;
   // Encodes queued values as far as there is room. False if they need Open first.
@@ -83,7 +84,9 @@ class ValueBuffer {
     bool follows_gap;
   };
 
+  Answer Take(const LoggedValue& logged, const Encoder::Now* now) REQUIRES(lock_);
   Answer Enqueue(const LoggedValue& logged) REQUIRES(lock_);
+  void MarkGap() REQUIRES(lock_);
   // The size of the message from which on it asks to be sent.
   std::size_t FlushSize() const;
   bool IsOverLimit() const REQUIRES(lock_);

@@ -1,6 +1,7 @@
 #include "traces/logging/zelto_trace_logger.h"
 
 #include <locale>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -156,11 +157,9 @@ ValueBuffer::Answer ZeltoTraceLogger::HelpAndOffer(const LoggedValue& logged, An
       result = obstacle == Verdict::kNeedsPage ? OpenPage() : MakeRoom();
     }
     // Even a send that failed may have taken the message out of the way.
-    answer = values_.Offer(logged, asked);
-    if (Failed(result) && answer.verdict == obstacle) {
-      values_.MarkGap();
-      return {Verdict::kFailed, result};
-    }
+    const std::optional<Verdict> gap_at = Failed(result) ? std::optional(obstacle) : std::nullopt;
+    answer = values_.Offer(logged, asked, gap_at);
+    if (answer.verdict == gap_at) return {Verdict::kFailed, result};
   } while (CanHelp(answer));
   return answer;
 }
