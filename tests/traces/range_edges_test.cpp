@@ -58,6 +58,21 @@ class RangeEdgesTest : public TraceFixture {
     for (const Points& page : Deliver(trace, start, end)) all = Joined(all, page);
     return all;
   }
+
+  // Two loggers of trace "t", one after the other: A has 1000 + k at k·1000 ticks after kBase; B,
+  // whose time goes back, has 5000 + j at 500,500 + j·1000. Each spans several pages.
+  struct Overlapping {
+    static constexpr std::uint64_t kBase = 1'000'000;
+    Points a = Numbers(1000, kBase, 1000, 1000);
+    Points b = Numbers(5000, kBase + 500'500, 1000, 1000);
+  };
+
+  Overlapping StoreOverlapping() {
+    Overlapping stored;
+    Store(u"t", stored.a);
+    Store(u"t", stored.b);
+    return stored;
+  }
 };
 
 // What a range gives of points whose times all differ: the one in force at the start, those of the
@@ -110,14 +125,9 @@ TEST_F(RangeEdgesTest, ARangeStartsWithAllRecordsAtItsStartAcrossAPageEdge) {
             Joined(Joined({before.back()}, at_start), {after}));
 }
 
-// Two loggers, one after the other: A has 1000 + k at k·1000 ticks after the base; B, whose time
-// goes back, has 5000 + j at 500,500 + j·1000. Each spans several pages.
 TEST_F(RangeEdgesTest, ARecordAtTheEndEndsOnlyItsOwnMetablock) {
-  constexpr std::uint64_t kBase = 1'000'000;
-  const Points a = Numbers(1000, kBase, 1000, 1000);
-  const Points b = Numbers(5000, kBase + 500'500, 1000, 1000);
-  Store(u"t", a);
-  Store(u"t", b);
+  const auto [a, b] = StoreOverlapping();
+  constexpr std::uint64_t kBase = Overlapping::kBase;
   const TestTrace trace = OpenTrace(u"t");
   const struct {
     std::uint64_t start, end;
@@ -140,11 +150,7 @@ TEST_F(RangeEdgesTest, ARecordAtTheEndEndsOnlyItsOwnMetablock) {
 
 // B's pages that begin inside A, which a walk from A enters through their MetaBlock.
 TEST_F(RangeEdgesTest, ARangeStartsWithThePointInForceWhereAPageOfAnOverlappingMetablockBegins) {
-  constexpr std::uint64_t kBase = 1'000'000;
-  const Points a = Numbers(1000, kBase, 1000, 1000);
-  const Points b = Numbers(5000, kBase + 500'500, 1000, 1000);
-  Store(u"t", a);
-  Store(u"t", b);
+  const auto [a, b] = StoreOverlapping();
   const TestTrace trace = OpenTrace(u"t");
   int edges = 0;
   for (const Points& page : Deliver(trace, 0, 0)) {
