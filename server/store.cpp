@@ -23,12 +23,17 @@ constexpr int kAutoCheckpointPages = 4096;
 
 // The first two take effect only on a new file. The records of a full trace page just fill 4 KiB,
 // and with pages of that size a small commit writes little.
+//
+// The cache, in KiB, holds as much as the log may: the pages that a writer has just committed are
+// still in memory when a reader asks for them, and so are those that one reader has just read when
+// the next reads them, which the file would otherwise give one system call and one copy a page.
 constexpr Sql kSettings = R"(
   PRAGMA page_size = 4096;
   PRAGMA auto_vacuum = INCREMENTAL;
   PRAGMA journal_mode = WAL;
   PRAGMA synchronous = NORMAL;
   PRAGMA foreign_keys = ON;
+  PRAGMA cache_size = -65536;
 )";
 
 }  // namespace

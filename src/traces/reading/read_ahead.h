@@ -22,12 +22,13 @@ namespace jxhist {
 // The window starts with one page and doubles with each page taken from it, so that a short walk,
 // or one that stops early, asks for little that it does not read. A full window is topped up
 // kTopUp pages at a time, so that the server gets its requests, and answers them, several at a
-// time, while the pages still in the window keep the walk busy until the answers come. It belongs
-// to its walk's thread.
+// time: each write and each wake-up on either side then serves that many pages. The pages still in
+// the window, twice as many, keep the walk busy until the answers come. It belongs to its walk's
+// thread.
 class ReadAhead {
  public:
-  static constexpr std::size_t kMaxWindow = 24;
-  static constexpr std::size_t kTopUp = 8;
+  static constexpr std::size_t kMaxWindow = 48;
+  static constexpr std::size_t kTopUp = 16;
 
   ReadAhead(TracePages& pages, const std::atomic<bool>& cancel) : pages_(pages), cancel_(cancel) {}
 
