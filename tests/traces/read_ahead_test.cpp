@@ -14,6 +14,7 @@
 #include "harness/socket_probe.h"
 #include "harness/trace_fixture.h"
 #include "harness/wait.h"
+#include "traces/reading/read_ahead.h"
 #include "values/byte_reader.h"
 
 namespace jxhist::test {
@@ -39,7 +40,9 @@ constexpr std::size_t kIndexOffset = 12;
 
 class ReadAheadTest : public TraceFixture {
  protected:
-  void StoreRamp() const { Store(kTrace, Ramp(), {.limit = 1 << 16, .blocking = true}); }
+  void StoreRamp(int count = kValues) const {
+    Store(kTrace, Ramp(count), {.limit = 1 << 16, .blocking = true});
+  }
 
   // The pages of the trace that have been asked for, by index, in the order asked.
   std::vector<std::uint32_t> PagesAskedFor() const {
@@ -69,12 +72,15 @@ bool IsPrefixOf(const Points& part, const Points& whole) {
 }
 
 TEST_F(ReadAheadTest, AWalkAsksForEachPageOfItsRangeOnceAndInOrder) {
-  StoreRamp();
+  // Enough pages for the window to fill and be topped up many times.
+  constexpr std::size_t kPages = 3 * ReadAhead::kMaxWindow + ReadAhead::kTopUp / 2;
+  constexpr int kCount = 440 * static_cast<int>(kPages);
+  StoreRamp(kCount);
   const TestTrace whole = OpenTrace(kTrace);
-  EXPECT_EQ(WithoutBreaks(Drain(*Query(whole))), Ramp());
+  EXPECT_EQ(WithoutBreaks(Drain(*Query(whole))), Ramp(kCount));
   // The last page, which is being written, comes with the refresh.
   const std::vector<std::uint32_t> asked = PagesAskedFor();
-  ASSERT_GE(asked.size(), 10U);
+  ASSERT_GE(asked.size(), kPages - 2);
   EXPECT_EQ(asked, Indexes(0, static_cast<std::uint32_t>(asked.size() - 1)));
 }
 
