@@ -22,6 +22,9 @@ constexpr std::size_t kMoreThanTheNetworkHolds = 32 * 1024 * 1024;
 
 class FrameStreamTest : public testing::Test {
  protected:
+  // A test that changes the timing leaves the next its own.
+  ~FrameStreamTest() override { SetTiming(timing_before_); }
+
   Address address() const { return {"localhost", listener_->port()}; }
   // A peer that sends only the bytes it is given.
   TcpSocket ConnectRaw() const { return TcpSocket::Connect(address(), 10s, {}).value(); }
@@ -32,6 +35,7 @@ class FrameStreamTest : public testing::Test {
     return Hex(bytes);
   }
 
+  const Timing timing_before_ = CurrentTiming();
   std::unique_ptr<FrameListener> listener_ = FrameListener::Listen({"127.0.0.1", 0});
 };
 
@@ -65,6 +69,9 @@ TEST_F(FrameStreamTest, KnowsWhetherTheNextMessageHasComeWhole) {
 }
 
 TEST_F(FrameStreamTest, GatheredMessagesWaitForTheNextOrForAPush) {
+  // Without heartbeats, and with a keeper that looks so seldom that nothing held goes by itself
+  // while the test looks, however slowly it runs.
+  SetTiming({.heartbeat = 1h, .silence = 1h});
   const TcpSocket peer = ConnectRaw();
   const auto stream = listener_->Accept();
   const auto nothing_arrives = [&] {
@@ -85,12 +92,15 @@ TEST_F(FrameStreamTest, GatheredMessagesWaitForTheNextOrForAPush) {
   EXPECT_EQ(ReadRaw(peer, 10), "01 00 00 00 03 01 00 00 00 04");
 
   // Nobody has to push what was sent last: it goes by itself, soon, or with the connection's end.
-  stream->Gather(true);
-  ASSERT_TRUE(stream->Send(FromHex("05")));
-  EXPECT_EQ(ReadRaw(peer, 5), "01 00 00 00 05");
-  ASSERT_TRUE(stream->Send(FromHex("06")));
-  stream->Shutdown();
-  EXPECT_EQ(ReadRaw(peer, 5), "01 00 00 00 06");
+  SetTiming({.heartbeat = 1h, .silence = kQuick.silence});
+  const TcpSocket quick_peer = ConnectRaw();
+  const auto quick = listener_->Accept();
+  quick->Gather(true);
+  ASSERT_TRUE(quick->Send(FromHex("05")));
+  EXPECT_EQ(ReadRaw(quick_peer, 5), "01 00 00 00 05");
+  ASSERT_TRUE(quick->Send(FromHex("06")));
+  quick->Shutdown();
+  EXPECT_EQ(ReadRaw(quick_peer, 5), "01 00 00 00 06");
 }
 
 TEST_F(FrameStreamTest, BacklogGoesOutInOrder) {
