@@ -26,7 +26,7 @@ constexpr int kAutoCheckpointPages = 4096;
 //
 // The cache, in KiB, holds as much as the log may: the pages that a writer has just committed are
 // still in memory when a reader asks for them, and so are those that one reader has just read when
-// the next reads them, which the file would otherwise give one system call and one copy a page.
+// the next reads them. From the file, each page would cost a system call and a copy.
 constexpr Sql kSettings = R"(
   PRAGMA page_size = 4096;
   PRAGMA auto_vacuum = INCREMENTAL;
