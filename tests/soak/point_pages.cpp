@@ -40,14 +40,19 @@ std::uint32_t LittleEndian(const std::vector<std::uint8_t>& bytes, std::size_t s
 // the length in bits 3 on; else bit 3 clear a 2-byte one with it in bits 4 on; else bit 4 clear a
 // 4-byte one with it in bits 5 on. The length counts bytes.
 std::optional<VarData> DecodePackedString(const std::vector<std::uint8_t>& bytes, bool wide) {
+  constexpr std::uint8_t kWide = 1 << 1;
+  constexpr std::uint8_t kNotOneByte = 1 << 2;
+  constexpr std::uint8_t kNotTwoBytes = 1 << 3;
+  constexpr std::uint8_t kNotFourBytes = 1 << 4;
   if (bytes.empty()) return wide ? VarData(u"") : VarData("");
   const std::uint8_t first = bytes[0];
-  const std::size_t header = (first & 0x4) == 0 ? 1 : (first & 0x8) == 0 ? 2 : 4;
-  if (header == 4 && (first & 0x10) != 0) return std::nullopt;
+  const std::size_t header = (first & kNotOneByte) == 0 ? 1 : (first & kNotTwoBytes) == 0 ? 2 : 4;
+  if (header == 4 && (first & kNotFourBytes) != 0) return std::nullopt;
   if (bytes.size() < header) return std::nullopt;
+  // The length starts at the bit after the last of the flags that choose the header.
   const std::size_t shift = header == 1 ? 3 : header == 2 ? 4 : 5;
   const std::size_t length = LittleEndian(bytes, header) >> shift;
-  const bool is_wide = (first & 0x2) != 0;
+  const bool is_wide = (first & kWide) != 0;
   const std::size_t unit = is_wide ? 2 : 1;
   if (length % unit != 0 || bytes.size() != header + length + unit) return std::nullopt;
 
