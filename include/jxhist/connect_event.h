@@ -14,7 +14,8 @@ namespace jxhist {
 enum class ConnectEvent : std::uint32_t {
   /// An event logger or events object has asked for its connection.
   kEventsRequested = 0,
-  /// The library is connecting to the named process, to learn which database holds its data.
+  /// The library is connecting to the named process, to learn which database holds its data. With
+  /// ZELTO_E_CONNECT_FAILED the name names no computer to ask.
   kOpeningRegistration = 3,
   /// The socket for that question exists. It need not be connected yet.
   kRegistrationOpened = 4,

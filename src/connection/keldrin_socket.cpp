@@ -46,10 +46,10 @@ void KeldrinSocket::Die() noexcept {
 }
 
 Reply KeldrinSocket::Request(MessageBuffer& request, ConnectionId connection) {
-  return Send(request, connection).Wait();
+  return SendMessage(request, connection).Wait();
 }
 
-PendingReply KeldrinSocket::Send(MessageBuffer& request, ConnectionId connection) {
+PendingReply KeldrinSocket::SendMessage(MessageBuffer& request, ConnectionId connection) {
   return std::move(SendTogether({&request, 1}, connection).front());
 }
 
@@ -122,10 +122,7 @@ bool KeldrinSocket::AddPendingRequests(std::span<const std::unique_ptr<ReplyWait
   std::size_t entered = 0;
   std::exception_ptr failure;
   try {
-    while (entered < waiters.size() &&
-           pending_.emplace(waiters[entered]->id(), waiters[entered].get()).second) {
-      ++entered;
-    }
+    while (entered < waiters.size() && AddPendingRequest(*waiters[entered])) ++entered;
   } catch (...) {
     failure = std::current_exception();
   }
@@ -133,6 +130,10 @@ bool KeldrinSocket::AddPendingRequests(std::span<const std::unique_ptr<ReplyWait
   for (std::size_t i = 0; i < entered; ++i) pending_.erase(waiters[i]->id());
   if (failure) std::rethrow_exception(failure);
   return false;
+}
+
+bool KeldrinSocket::AddPendingRequest(ReplyWaiter& waiter) {
+  return pending_.emplace(waiter.id(), &waiter).second;
 }
 
 ReplyWaiter* KeldrinSocket::RemovePendingRequest(std::uint32_t id) {

@@ -56,7 +56,7 @@ class KeldrinSocket final : public Implements<IZeltoSocketReceiver> {
   Reply Request(MessageBuffer& request, ConnectionId connection);
   // Sends the request and leaves the wait for later, so that the caller may send more meanwhile.
   // Its reply fails as Request's does.
-  PendingReply Send(MessageBuffer& request, ConnectionId connection);
+  PendingReply SendMessage(MessageBuffer& request, ConnectionId connection);
   // The same for several requests, which leave together (see IZeltoClientSocket::SendTogether).
   std::vector<PendingReply> SendTogether(std::span<MessageBuffer> requests,
                                          ConnectionId connection);
@@ -85,6 +85,8 @@ class KeldrinSocket final : public Implements<IZeltoSocketReceiver> {
   // Enters all of the waiters or none. False if `connection` is not the present one.
   bool AddPendingRequests(std::span<const std::unique_ptr<ReplyWaiter>> waiters,
                           ConnectionId connection);
+  // False if another waiter has the id.
+  bool AddPendingRequest(ReplyWaiter& waiter) REQUIRES(pending_lock_);
   // Whoever takes a waiter out of the table wakes it. Null if none has that id.
   ReplyWaiter* RemovePendingRequest(std::uint32_t id);
   // For a PendingReply that is dropped: false if the waiter is being woken already.

@@ -28,15 +28,19 @@ Status ParseAbsolute(TraceNameScanner& scanner, Parts& parts) {
   if (scanner.At(u"\\")) return Status::kExtraBackslash;
   if (scanner.AtEnd()) return Status::kNoComputer;
 
-  parts.computer = scanner.TakeComputer();
-  if (parts.computer.empty()) return Status::kBadComputer;
+  // A part is kept once the backslash or the end that closes it has been seen, so that it stands
+  // even when the name goes wrong after it.
+  const std::u16string_view computer = scanner.TakeComputer();
+  if (computer.empty()) return Status::kBadComputer;
   if (!scanner.AtEnd() && !scanner.Take(u"\\")) return Status::kNoProcessSeparator;
+  parts.computer = computer;
   if (scanner.AtEnd()) return Status::kComputerOnly;
   if (scanner.AtSeparator()) return Status::kDoubleSeparator;
 
-  parts.process = scanner.TakeProcess();
-  if (parts.process.empty()) return Status::kBadProcess;
+  const std::u16string_view process = scanner.TakeProcess();
+  if (process.empty()) return Status::kBadProcess;
   if (!scanner.AtEnd() && !scanner.Take(u"\\")) return Status::kBadProcess;
+  parts.process = process;
   return ParsePath(scanner, parts);
 }
 
@@ -73,6 +77,13 @@ std::optional<std::u16string> TraceName::GetProcess(std::u16string_view name) {
 
 std::optional<std::u16string> TraceName::GetTrace(std::u16string_view name) {
   return GetPart(name, &Parts::path);
+}
+
+TraceName::Origin TraceName::GetOrigin(std::u16string_view name) {
+  TraceNameScanner scanner(name);
+  Parts parts;
+  ParseAnyForm(scanner, parts);
+  return {std::u16string(parts.computer), std::u16string(parts.process)};
 }
 
 HRESULT TraceName::Validate(std::u16string_view name) {

@@ -47,6 +47,14 @@ class TraceName {
   // The path as it is written, without the up-level groups before it.
   static std::optional<std::u16string> GetTrace(std::u16string_view name);
 
+  // The computer and the process that a name points to, also when the rest of it is malformed.
+  // Each is empty unless the name is well formed up to the backslash or the end that follows it.
+  struct Origin {
+    std::u16string computer;
+    std::u16string process;
+  };
+  static Origin GetOrigin(std::u16string_view name);
+
   // S_OK for a complete name in the absolute form; else the code of its first problem.
   static HRESULT Validate(std::u16string_view name);
   static HRESULT StatusToHResult(Status status);

@@ -67,6 +67,29 @@ TEST(TraceName, SplitsEveryForm) {
   }
 }
 
+TEST(TraceName, OriginIsWhatIsWellFormedUpToTheEndOfEachPart) {
+  const struct {
+    const char16_t* name;
+    const char* origin;
+  } cases[] = {
+      {uR"(\\srv\p\a.b)", "srv|p"},
+      {uR"(\\srv\p\a\)", "srv|p"},
+      {uR"(\\srv\p\\a)", "srv|p"},
+      {uR"(\\.\p)", ".|p"},
+      {uR"(\\srv\1p\x)", "srv|"},
+      {uR"(\\srv\p.x)", "srv|"},
+      {uR"(\\srv\\p)", "srv|"},
+      {uR"(\\srv)", "srv|"},
+      {uR"(\\srv/p\x)", "|"},
+      {uR"(\\ srv\p\x)", "|"},
+      {uR"(a\b)", "|"},
+  };
+  for (const auto& [name, origin] : cases) {
+    const auto [computer, process] = TraceName::GetOrigin(name);
+    EXPECT_EQ(ToUtf8(computer) + "|" + ToUtf8(process), origin) << ToUtf8(name);
+  }
+}
+
 TEST(TraceName, ComparesSegmentBySegment) {
   EXPECT_THAT(TraceName::Segments(uR"(\\a.b\p\'c.d'.e.)"),
               ElementsAre(u"a.b", u"p", u"'c.d'", u"e."));

@@ -1,5 +1,7 @@
 #include "connection/stages/connect_request.h"
 
+#include <utility>
+
 #include "values/text.h"
 #include "values/trace_name.h"
 
@@ -7,8 +9,11 @@ namespace jxhist {
 
 void ConnectRequest::SetName(std::u16string_view text) {
   name = text;
-  computer_ = TraceName::GetComputer(name).value_or(u"");
-  service_ = TraceName::GetProcess(name).value_or(u"");
+  // A name that goes wrong after its computer is still registered there, so that the computer
+  // refuses it and its user hears why it does not connect.
+  auto [computer, process] = TraceName::GetOrigin(name);
+  computer_ = std::move(computer);
+  service_ = std::move(process);
 }
 
 bool ConnectRequest::GroupLess(const ConnectRequest& other) const {

@@ -16,6 +16,9 @@ std::shared_ptr<CSConnect> CSConnect::Create(MasterManager& manager) {
 }
 
 HRESULT CSConnect::Connect(std::u16string_view host, std::u16string_view service) {
+  // The socket would take an empty computer for this one, and ask its default port about a name
+  // that does not point there.
+  if (host.empty()) return E_INVALIDARG;
   return NewZeltoClientSocket(0, host, service, jxsock::kRegistrationKind, this, socket_.Put());
 }
 

@@ -21,6 +21,7 @@ class CSConnect final : public Implements<IZeltoSocketReceiver> {
   // The requests share the pointer, and the socket closes when the last of them lets go.
   static std::shared_ptr<CSConnect> Create(MasterManager& manager);
 
+  // E_INVALIDARG without a host: a name that names no computer has nobody to ask.
   HRESULT Connect(std::u16string_view host, std::u16string_view service);
   // The socket keeps trying by itself until this holds.
   bool IsConnected() const;
