@@ -68,14 +68,24 @@ class RemovedTraceTest : public EditorFixture, public testing::WithParamInterfac
   }
 };
 
-TEST_P(RemovedTraceTest, AQueryThatLosesItsPagesFails) {
+TEST_P(RemovedTraceTest, EveryQueryThatLosesItsPagesFails) {
   const TestTrace trace = OpenTrace(kTrace);
-  ComPtr<IZeltoTraceQuery> query;
-  ASSERT_EQ(trace->CreateQuery(0, 0, kTimeoutMs, query.Put()), S_OK);
-  Points read = Take(*query, kReadBefore);
+  ComPtr<IZeltoTraceQuery> queries[2];
+  Points read[2];
+  for (std::size_t i = 0; i < 2; ++i) {
+    ASSERT_EQ(trace->CreateQuery(0, 0, kTimeoutMs, queries[i].Put()), S_OK);
+    read[i] = Take(*queries[i], kReadBefore);
+  }
   ASSERT_EQ(Remove(), S_OK);
-  Append(read, Drain(*query, ZELTO_E_READ_FAILED));
-  ExpectCutShort(read);
+
+  // The first asks for pages that are gone.
+  Append(read[0], Drain(*queries[0], ZELTO_E_READ_FAILED));
+  ExpectCutShort(read[0]);
+  // A new query learns that the trace has changed, and finds it empty. The second then goes on
+  // from a page that the trace no longer lists.
+  EXPECT_EQ(Read(trace), Points());
+  Append(read[1], Drain(*queries[1], ZELTO_E_READ_FAILED));
+  ExpectCutShort(read[1]);
 }
 
 TEST_P(RemovedTraceTest, ARequestForPointsThatLosesItsPagesFails) {

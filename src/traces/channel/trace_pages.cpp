@@ -119,6 +119,11 @@ std::uint64_t TracePages::LatestTime() const {
   return table_.LatestTime();
 }
 
+bool TracePages::HasPage(const PagePlace& place) const {
+  const ScopedLock lock(lock_);
+  return table_.HasPage(place);
+}
+
 std::optional<PagePlace> TracePages::CurrentPage() const {
   const ScopedLock lock(lock_);
   return table_.CurrentPage();

@@ -62,6 +62,7 @@ class TracePages {
 
   // See MetablockTable.
   std::uint64_t LatestTime() const;
+  bool HasPage(const PagePlace& place) const;
   std::optional<PagePlace> CurrentPage() const;
   std::optional<PagePlace> FirstPage(std::uint64_t start) const;
   std::optional<PagePlace> NextPage(const PagePlace& place, std::uint64_t start,
