@@ -61,7 +61,9 @@ class IKeldrinEdit : public IUnknown {
 
   /// Writes traces to a text file, laid out by the templates of a "Keldrin4Export" table (see
   /// docs/templates.md). A cancel ends the rows early: the footer is still written, and the result
-  /// is S_OK. E_FAIL if the file cannot be opened or written.
+  /// is S_OK. E_FAIL if the file cannot be opened or written. ZELTO_E_READ_FAILED if a trace is
+  /// deleted or renamed, or the database deleted, while it is read: the file keeps the rows written
+  /// so far, without the footer.
   virtual HRESULT Keldrin4Export(NamedTable* request) = 0;
 
   /// Asks the running operation to stop, and returns at once. Any thread may call it. Only the
@@ -131,7 +133,9 @@ class IKeldrinEdit3 : public IKeldrinEdit2 {
   virtual HRESULT ExportAlarms(NamedTable* request) = 0;
 
   /// Writes the traces of a "Keldrin4QuorinExport" table as a Quorin header file with its channel
-  /// files. A cancel cuts the traces short, and the result is S_OK.
+  /// files. A cancel cuts the traces short, and the result is S_OK. ZELTO_E_READ_FAILED if a trace
+  /// is deleted or renamed, or the database deleted, while it is read: the header then lists only
+  /// the traces before it.
   virtual HRESULT Keldrin4QuorinExport(NamedTable* request) = 0;
 
  protected:

@@ -71,7 +71,8 @@ inline constexpr HRESULT ZELTO_E_NOT_SUPPORTED = MakeResult(0x8ABC0165);
 inline constexpr HRESULT ZELTO_S_NEW_TRACE = MakeResult(0x0ABC0015);
 /// The time stamp is zero once it is rounded down to the trace's resolution.
 inline constexpr HRESULT ZELTO_E_ZERO_TIME = MakeResult(0x8ABC0015);
-/// An event search found nothing.
+/// An event search found nothing, or a read lost the pages that it had yet to take: its trace was
+/// deleted or renamed, or its database deleted, while it read.
 inline constexpr HRESULT ZELTO_E_READ_FAILED = MakeResult(0x8ABC0017);
 /// The range holds no further point.
 inline constexpr HRESULT ZELTO_E_NO_MORE_DATA = MakeResult(0x8ABC001B);

@@ -39,7 +39,8 @@ class IZeltoTraceReceiver : public IUnknown {
 
   /// Answers RequestPoints on the library's read thread: once for each page, then once with null.
   /// In that last call, ZELTO_E_NO_MORE_DATA means that there was nothing to read, and any other
-  /// failure that the range was not read to its end. Take a reference to keep `points`.
+  /// failure that the range was not read to its end: ZELTO_E_READ_FAILED, for one, if the trace was
+  /// deleted or renamed, or its database deleted, meanwhile. Take a reference to keep `points`.
   virtual void OnPoints(std::uint32_t id, HRESULT result, IZeltoTracePointEnumerator* points) = 0;
 
   /// Reports the connection's progress, on one of the library's threads or from within the factory.
@@ -61,7 +62,9 @@ class IZeltoTraceReceiver : public IUnknown {
 ///
 /// A call with a time-out waits that many milliseconds for the trace to open, and otherwise returns
 /// ZELTO_E_TIMEOUT. The time-out does not cover the read itself. While the connection is down,
-/// reads return ZELTO_E_DISCONNECTED. A null pointer is E_INVALIDARG.
+/// reads return ZELTO_E_DISCONNECTED. A read that needs a page which the server no longer has,
+/// because the trace was deleted or renamed, or its database deleted, after the read began,
+/// returns ZELTO_E_READ_FAILED. A null pointer is E_INVALIDARG.
 ///
 /// The thread that reports a connection's progress also opens the traces, so a call from there
 /// never waits: it times out at once until the trace's ConnectEvent::kTraceOpen.

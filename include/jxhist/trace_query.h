@@ -51,8 +51,10 @@ class IZeltoTraceQuery : public IUnknown {
   /// vector (see Statistic) at each interval's end, and ignores `quality` and `flag`.
   ///
   /// ZELTO_E_NO_MORE_DATA is the end. Any other failure, such as ZELTO_E_DISCONNECTED, means that
-  /// points may be missing. Either is final: to read on, create a new query. Only after
-  /// E_OUTOFMEMORY the same query can be asked again, and loses nothing.
+  /// points may be missing. ZELTO_E_READ_FAILED means that the server no longer has the pages that
+  /// were to come, because the trace was deleted or renamed, or its database deleted, meanwhile.
+  /// The end and every failure are final: to read on, create a new query. Only after E_OUTOFMEMORY
+  /// the same query can be asked again, and loses nothing.
   virtual HRESULT Next(VarData* value, std::uint64_t* time, std::uint32_t* quality,
                        std::uint16_t* flag) = 0;
 

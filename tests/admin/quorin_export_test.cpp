@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 #include <sys/resource.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness/export_fixture.h"
@@ -252,6 +254,32 @@ TEST_F(QuorinExportTest, TheWaitForATraceHasAnEnd) {
   proxy_.ReleaseHeld();
   EXPECT_EQ(run_stalled_until(u"second", [&] { proxy_.BeginOutage(); }), ZELTO_E_DISCONNECTED);
 }
+
+class QuorinExportOfARemovedTraceTest : public QuorinExportTest,
+                                        public testing::WithParamInterface<Removal> {};
+
+TEST_P(QuorinExportOfARemovedTraceTest, FailsWhereTheTraceLostItsPages) {
+  constexpr std::size_t kCount = 5000;
+  StoreLongTrace(kCount);
+  // The count is made to stop early, or it would leave all the pages in the cache.
+  proxy_.Fail(Match(RequestCode::kGetPage).Nth(3), E_OUTOFMEMORY);
+  // At the first hundred points, whose report has the total of the count that failed.
+  progress_->OnReport([this, removed = false](const ProgressReport& report) mutable {
+    if (report.total == 0 && !std::exchange(removed, true)) {
+      EXPECT_EQ(Remove(GetParam(), u"long"), S_OK);
+    }
+    return S_OK;
+  });
+  EXPECT_EQ(Run({u"long"}), ZELTO_E_READ_FAILED);
+  EXPECT_EQ(progress_->Take().back().state, kRunning);
+  EXPECT_EQ(ReadFile(Path("run.dat")), kGlobalHeader);
+  const std::size_t points = Bytes("run_0000.R64").size() / 16;
+  EXPECT_GE(points, 100U);
+  EXPECT_LT(points, kCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(, QuorinExportOfARemovedTraceTest, testing::ValuesIn(kRemovals),
+                         testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace jxhist::test

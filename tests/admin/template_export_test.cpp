@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness/export_fixture.h"
@@ -240,6 +241,31 @@ TEST_F(TemplateExportTest, TheWaitForATraceHasAnEnd) {
   proxy_.ReleaseHeld();
   EXPECT_EQ(export_stalled_until([&] { proxy_.BeginOutage(); }), ZELTO_E_DISCONNECTED);
 }
+
+class TemplateExportOfARemovedTraceTest : public TemplateExportTest,
+                                          public testing::WithParamInterface<Removal> {};
+
+TEST_P(TemplateExportOfARemovedTraceTest, FailsWhereTheTraceLostItsPages) {
+  constexpr int kCount = 5000;
+  StoreLongTrace(kCount);
+  // On a grid, so that no count of the points has cached the pages before the rows read them.
+  const NamedTable request =
+      Request({u"long"}, u"{value}\n", {{"InterpType", Num(2)}, {"TimeInterval", Num(1)}});
+  progress_->OnReport([this, removed = false](const ProgressReport& report) mutable {
+    if (report.complete == 100 && !std::exchange(removed, true)) {
+      EXPECT_EQ(Remove(GetParam(), u"long"), S_OK);
+    }
+    return S_OK;
+  });
+  EXPECT_EQ(Run(request), ZELTO_E_READ_FAILED);
+  EXPECT_EQ(progress_->Take().back().state, kRunning);
+  const auto rows = std::ranges::count(ReadFile(path_), '\n');
+  EXPECT_GE(rows, 100);
+  EXPECT_LT(rows, kCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(, TemplateExportOfARemovedTraceTest, testing::ValuesIn(kRemovals),
+                         testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace jxhist::test

@@ -58,6 +58,27 @@ struct ProgressReport {
 
 using ProgressReports = std::vector<ProgressReport>;
 
+// The ways in which a trace leaves its name, and takes its pages away from those who read it.
+enum class Removal { kDeleteTrace, kRenameTrace, kDeleteDatabase };
+
+inline constexpr Removal kRemovals[] = {Removal::kDeleteTrace, Removal::kRenameTrace,
+                                        Removal::kDeleteDatabase};
+
+// Names the cases of a test that takes a Removal.
+inline void PrintTo(Removal removal, std::ostream* out) {
+  switch (removal) {
+    case Removal::kDeleteTrace:
+      *out << "DeleteTrace";
+      return;
+    case Removal::kRenameTrace:
+      *out << "RenameTrace";
+      return;
+    case Removal::kDeleteDatabase:
+      *out << "DeleteDatabase";
+      return;
+  }
+}
+
 // Records what an editor reports. Like an editor, it is used by one thread at a time.
 class ProgressRecorder final : public Implements<IKeldrinEditCallback> {
  public:
@@ -101,6 +122,31 @@ class EditorFixture : public TraceFixture {
       if (report.description.starts_with(text)) editor_->Cancel();
       return S_OK;
     });
+  }
+
+  // Takes the trace away as `removal` says, with an editor of its own that reports to nobody, so
+  // that it may be called while the fixture's editor is busy, or from its callback. A renamed
+  // trace is called "moved".
+  HRESULT Remove(Removal removal, std::u16string_view trace) const {
+    ComPtr<IKeldrinEdit> editor;
+    EXPECT_EQ(NewKeldrinEdit(proxy_.computer().c_str(), std::u16string(kDatabase).c_str(), nullptr,
+                             editor.Put()),
+              S_OK);
+    const VarData name(Name(trace).c_str());
+    switch (removal) {
+      case Removal::kDeleteTrace: {
+        NamedTable request = Table("DeleteTracesByURL", {{"Traces", name}});
+        return editor->DeleteTraces(&request);
+      }
+      case Removal::kRenameTrace: {
+        NamedTable request = Table(
+            "RenameTraces", {{"OldName", name}, {"NewName", VarData(Name(u"moved").c_str())}});
+        return editor->RenameTraces(&request);
+      }
+      case Removal::kDeleteDatabase:
+        return editor->DeleteDatabase();
+    }
+    return E_UNEXPECTED;
   }
 
   const ComPtr<ProgressRecorder> progress_ = MakeCom<ProgressRecorder>();

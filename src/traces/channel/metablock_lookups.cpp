@@ -13,6 +13,12 @@ std::uint64_t MetablockTable::LatestTime() const {
   return std::ranges::max_element(entries_, {}, &MetablockEntry::endTime)->endTime;
 }
 
+bool MetablockTable::HasPage(const PagePlace& place) const {
+  const std::optional<Position> position = FindMetakey(place.metakey, place.position);
+  return position && entries_[*position].firstPageIndex <= place.index &&
+         place.index <= entries_[*position].pages.back().index;
+}
+
 std::optional<PagePlace> MetablockTable::CurrentPage() const {
   if (!current_) return std::nullopt;
   return PlaceOf(*current_, entries_[*current_].pages.back().index);

@@ -39,6 +39,9 @@ class MetablockTable {
   // The lowest that the table has ever held.
   std::uint32_t lowest_metakey() const { return lowest_metakey_; }
 
+  // Whether the table lists the page. A page that it once listed is dropped only by a Load.
+  bool HasPage(const PagePlace& place) const;
+
   // The last page of the MetaBlock being written.
   std::optional<PagePlace> CurrentPage() const;
   bool IsCurrentPage(std::uint32_t metakey, std::uint32_t index) const;

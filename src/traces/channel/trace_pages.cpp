@@ -8,6 +8,9 @@
 namespace jxhist {
 namespace {
 
+// How the server refuses a page that the trace, as it is stored under its name, does not have.
+constexpr HRESULT kPageNotFound = MakeResult(0x80070002);
+
 MessageBuffer NewPageRequest(const PageKey& key) {
   MessageBuffer request = NewTraceRequest(RequestCode::kGetPage);
   ByteWriter(request).Write(key.metakey).Write(key.index);
@@ -58,7 +61,9 @@ HRESULT TracePages::GetNetworkPage(const PageKey& key, bool closed, QueryPage* p
     if (reply.failed() && !channel_.IsOpen()) return ZELTO_E_DISCONNECTED;
   }
   const ByteSpan used = reply.body().ReadBytes(reply.body().Read<std::uint16_t>());
-  if (const HRESULT result = reply.Finish(); Failed(result)) return result;
+  if (const HRESULT result = reply.Finish(); Failed(result)) {
+    return result == kPageNotFound ? ZELTO_E_READ_FAILED : result;
+  }
 
   const std::shared_ptr<const PageContent> content = PageContent::From(used, closed);
   if (!content) return ZELTO_E_BAD_REPLY;
@@ -112,6 +117,11 @@ PageKey TracePages::KeyOf(const PagePlace& place) const {
 std::uint64_t TracePages::LatestTime() const {
   const ScopedLock lock(lock_);
   return table_.LatestTime();
+}
+
+bool TracePages::HasPage(const PagePlace& place) const {
+  const ScopedLock lock(lock_);
+  return table_.HasPage(place);
 }
 
 std::optional<PagePlace> TracePages::CurrentPage() const {

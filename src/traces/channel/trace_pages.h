@@ -48,9 +48,11 @@ class TracePages {
     PendingReply reply;
   };
 
-  // ZELTO_E_DISCONNECTED if the page is not cached and the trace is not open. Any other failure
-  // means that the server cannot supply this page. The reply to `ahead` serves if it is for this
-  // page and the cache has none better; a request that never reached the server is sent again.
+  // ZELTO_E_DISCONNECTED if the page is not cached and the trace is not open, ZELTO_E_READ_FAILED
+  // if the server no longer has it: the trace was deleted or renamed, or its database deleted,
+  // since the table listed it. Any other failure means that the server cannot supply this page.
+  // The reply to `ahead` serves if it is for this page and the cache has none better; a request
+  // that never reached the server is sent again.
   HRESULT GetPage(std::uint32_t metakey, std::uint32_t index, QueryPage* page,
                   PageRequest* ahead = nullptr);
   // Asks for each page unless it is cached already, in one go, so that the requests leave
@@ -60,6 +62,7 @@ class TracePages {
 
   // See MetablockTable.
   std::uint64_t LatestTime() const;
+  bool HasPage(const PagePlace& place) const;
   std::optional<PagePlace> CurrentPage() const;
   std::optional<PagePlace> FirstPage(std::uint64_t start) const;
   std::optional<PagePlace> NextPage(const PagePlace& place, std::uint64_t start,

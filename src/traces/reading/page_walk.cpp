@@ -24,6 +24,12 @@ HRESULT PageWalk::NextQueryPage() {
 }
 
 HRESULT PageWalk::Advance() {
+  // The table drops a page only when it is loaded anew after the server has lost it, as the server
+  // loses the pages of a trace that is deleted or renamed.
+  if (!pages_.HasPage(place_)) {
+    page_ = {};
+    return ZELTO_E_READ_FAILED;
+  }
   // An open page was the last of its MetaBlock. To go on to pages that have come since would miss
   // what was added to this one.
   std::optional<PagePlace> next = place_was_open_ ? pages_.NextMetablock(place_, start_, end_)

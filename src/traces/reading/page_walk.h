@@ -13,9 +13,11 @@ namespace jxhist {
 
 class TracePages;
 
-// Whether a read has to give up. Any other failure to fetch a page concerns that page alone.
+// Whether a read has to give up. ZELTO_E_READ_FAILED says that the trace has lost its pages, as one
+// that is deleted or renamed does, so the rest of any range is gone too. Any other failure to fetch
+// a page concerns that page alone.
 constexpr bool StopsReading(HRESULT result) {
-  return result == ZELTO_E_DISCONNECTED || result == E_OUTOFMEMORY;
+  return result == ZELTO_E_DISCONNECTED || result == E_OUTOFMEMORY || result == ZELTO_E_READ_FAILED;
 }
 
 // Walks the pages that cover a time range, holding one at a time, and asks for the next ones while
@@ -31,9 +33,10 @@ class PageWalk {
   // trace is empty, ZELTO_E_BAD_REPLY if the server can supply no page of the range.
   HRESULT NewQuery();
   // Moves on. ZELTO_E_NO_MORE_DATA at the end of the range or after a cancel, ZELTO_E_DISCONNECTED
-  // if the connection is lost. A single page that the server cannot supply is skipped. After a
-  // failure the walk has no page to offer, and gives that failure from then on. Only for want of
-  // memory it stays where it was, and can be asked again.
+  // if the connection is lost, ZELTO_E_READ_FAILED if the trace has lost the pages that were to
+  // come. A single page that the server cannot supply is skipped. After a failure the walk has no
+  // page to offer, and gives that failure from then on. Only for want of memory it stays where it
+  // was, and can be asked again.
   HRESULT NextQueryPage();
 
   const QueryPage& page() const { return page_; }
