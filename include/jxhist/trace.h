@@ -94,7 +94,13 @@ class IZeltoTrace : public IUnknown {
   /// trace has. The caller frees the name. Waits up to 2 s for the trace to open.
   virtual HRESULT GetInfo(TraceInfo* info) = 0;
 
-  /// Estimates the points in a range. It may count up to a run of 100 too many at either end.
+  /// Counts the stored records of a range, which are not the points that CreateQuery gives: each
+  /// piece of a text or byte value counts once, and the breaks that a query adds between pages
+  /// not at all. It counts whole runs of up to 100 records, from the run in which the start falls
+  /// to the last one that begins by the end, so it may count records before the start and after
+  /// the end, and leave out the first record past the end, which a query gives, where that record
+  /// begins a run. A range that ends before it starts counts only runs that begin by its end, which
+  /// are often none: it then gives 0 where CreateQuery gives a point.
   virtual HRESULT GetPointCount(std::uint64_t start, std::uint64_t end, std::uint32_t timeout_ms,
                                 std::uint32_t* count) = 0;
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "harness/trace_fixture.h"
+#include "values/byte_reader.h"
+#include "values/packed_string.h"
 
 namespace jxhist::test {
 namespace {
@@ -52,10 +54,72 @@ std::vector<HRESULT> CodesOf(const std::vector<Enumerator>& enumerators) {
   return codes;
 }
 
+// Of the first MetaBlock. u32 database | u32 trace | u32 metakey | u32 index
+Match SecondPageRequest() {
+  return Match([](const Message& request) {
+    return Match(RequestCode::kGetPage)(request) && request.body()[12] == 1;
+  });
+}
+
+bool IsPiece(HRESULT code) {
+  return code >= ZELTO_S_PIECE_NARROW && code <= ZELTO_S_LAST_PIECE_BYTES;
+}
+
+// The value whose pieces, joined, are `block`; bytes as they came if they are no whole text.
+VarData ValueOfPieces(HRESULT last, const std::vector<std::uint8_t>& block) {
+  VarData value;
+  value.SetRaw(block.data(), static_cast<std::uint32_t>(block.size()));
+  if (last == ZELTO_S_LAST_PIECE_BYTES) return value;
+  ByteReader reader(block);
+  const PackedString text = block.empty() ? PackedString() : PackedString::Read(reader);
+  if (!reader.ok() || reader.remaining() != 0) return value;
+  if (last == ZELTO_S_LAST_PIECE_WIDE) return VarData(text.ToWide().c_str());
+  return VarData(text.ToNarrow().c_str());
+}
+
+// What the enumerators give, in their order, with the pieces of each value joined as an
+// application joins them: from any piece to the next last one. A break drops a value that is not
+// yet whole.
+Points WithPiecesJoined(const std::vector<Enumerator>& enumerators) {
+  Points points;
+  std::vector<std::uint8_t> block;
+  Point point;
+  std::uint16_t flag = 0;
+  for (const Enumerator& page : enumerators) {
+    for (HRESULT code = S_OK;
+         Succeeded(code = page->Next(&point.value, &point.time, &point.quality, &flag));) {
+      if (!IsPiece(code)) {
+        if (point.value.tag() == VarTag::kMarker) block.clear();
+        points.push_back(point);
+        continue;
+      }
+      const void* bytes = nullptr;
+      std::uint32_t size = 0;
+      EXPECT_TRUE(point.value.GetRaw(&bytes, &size)) << point;
+      block.insert(block.end(), static_cast<const std::uint8_t*>(bytes),
+                   static_cast<const std::uint8_t*>(bytes) + size);
+      if (code == ZELTO_S_LAST_PIECE_NARROW || code == ZELTO_S_LAST_PIECE_WIDE ||
+          code == ZELTO_S_LAST_PIECE_BYTES) {
+        points.push_back({ValueOfPieces(code, block), point.time, point.quality});
+        block.clear();
+      }
+    }
+  }
+  return points;
+}
+
 class ReadRequestTest : public TraceFixture {
  protected:
   // Some 400 numbers fill a page.
   static constexpr int kThreePages = 1000;
+  static constexpr std::uint64_t kTime = 1'000'000;
+
+  // A text of three pieces, one on each page, with another value at its time.
+  static Points TextAmongOthers() {
+    const std::u16string long_text(5000, u'\u20AC');
+    return {
+        {VarData(u"a"), kTime}, {VarData(long_text.c_str()), kTime}, {VarData(u"b"), kTime + 100}};
+  }
 
   ~ReadRequestTest() override { receiver_->kept.clear(); }
 
@@ -132,11 +196,62 @@ TEST_F(ReadRequestTest, ALongValueAtEitherEndKeepsAllItsPieces) {
   EXPECT_THAT(CodesOf(Ask(40, 50)),
               ElementsAre(ZELTO_S_LAST_PIECE_NARROW, ZELTO_S_LAST_PIECE_WIDE));
 
-  // Time goes back, so that the range also begins in the middle of a second MetaBlock. That one
-  // ends with its own first record past the end.
+  // Time goes back, so that the range also begins in the middle of a second MetaBlock, with the
+  // later of two values at one time. That one ends with its own first record past the end.
   Store(u"t", {Bytes(10'000, 15), Bytes(10'000, 15), Number(3, 35)});
-  EXPECT_THAT(CodesOf(Ask(30, 30)),
-              ElementsAre(S_OK, S_OK, kMore, kMore, kLast, kMore, kMore, kLast, S_OK));
+  EXPECT_THAT(CodesOf(Ask(30, 30)), ElementsAre(S_OK, S_OK, kMore, kMore, kLast, S_OK));
+  EXPECT_EQ(WithPiecesJoined(Ask(30, 30)), Read(trace_, 30, 30));
+}
+
+TEST_F(ReadRequestTest, ARangeStartsWithAllPiecesOfTheValueInForceAndNoOtherValue) {
+  const Points stored = TextAmongOthers();
+  Store(u"t", stored);
+  Store(u"u", {Number(1, kTime - 10), stored[0], stored[1], Number(2, kTime), stored[2]});
+  Open();
+  constexpr HRESULT kMore = ZELTO_S_PIECE_WIDE;
+  constexpr HRESULT kLast = ZELTO_S_LAST_PIECE_WIDE;
+  EXPECT_EQ(Ask(kTime + 1, kTime + 50).size(), 3U);
+  EXPECT_THAT(CodesOf(Ask(kTime + 1, kTime + 50)), ElementsAre(kMore, kMore, kLast, kLast));
+  EXPECT_EQ(WithPiecesJoined(Ask(kTime + 1, kTime + 50)), (Points{stored[1], stored[2]}));
+  EXPECT_THAT(CodesOf(Ask(kTime + 50, kTime - 100)), ElementsAre(kMore, kMore, kLast));
+  EXPECT_EQ(WithPiecesJoined(Ask(kTime + 50, kTime - 100)), (Points{stored[1]}));
+
+  // Ranges forward and back, from and to each side of each stored time.
+  const std::uint64_t times[] = {0,         kTime - 100, kTime - 10,  kTime - 1,  kTime,
+                                 kTime + 1, kTime + 50,  kTime + 100, kTime + 101};
+  for (const std::u16string_view name : {u"t", u"u"}) {
+    trace_ = OpenTrace(name, ComPtr<TraceReceiver>(receiver_.get()));
+    for (const std::uint64_t start : times) {
+      for (const std::uint64_t end : times) {
+        EXPECT_EQ(WithPiecesJoined(Ask(start, end)), Read(trace_, start, end))
+            << std::string(name.begin(), name.end()) << " " << start << " to " << end;
+      }
+    }
+  }
+}
+
+// The server does not supply the page of the text's second piece.
+TEST_F(ReadRequestTest, AValueInForceThatCannotBeHadWholeIsABreak) {
+  const Points stored = TextAmongOthers();
+  Store(u"t", stored);
+  proxy_.Fail(SecondPageRequest().Always(), E_FAIL);
+  Open();
+  const Points forward = {Break(kTime), stored[2]};
+  EXPECT_EQ(Read(trace_, kTime + 1, kTime + 50), forward);
+  EXPECT_EQ(WithPiecesJoined(Ask(kTime + 1, kTime + 50)), forward);
+  EXPECT_EQ(Read(trace_, kTime + 50, kTime - 100), Points{Break(kTime)});
+  EXPECT_EQ(WithPiecesJoined(Ask(kTime + 50, kTime - 100)), Points{Break(kTime)});
+}
+
+// The page of the text's second piece fails once, so the walk passes over it.
+TEST_F(ReadRequestTest, AValueThatGoesOnAfterAGapComesAgainWhole) {
+  const Points stored = TextAmongOthers();
+  Store(u"t", stored);
+  proxy_.Fail(SecondPageRequest(), E_FAIL);
+  Open();
+  // The first piece was given before the gap showed.
+  EXPECT_EQ(WithPiecesJoined(Ask(0, 0)),
+            (Points{Break(kTime), stored[0], Break(kTime), stored[1], stored[2]}));
 }
 
 TEST_F(ReadRequestTest, ACancelStopsItsOwnRequestAndNoOther) {

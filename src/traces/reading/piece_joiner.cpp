@@ -66,14 +66,18 @@ HRESULT PieceJoiner::Join(const QueryPage& page, const TraceValueRecord& piece,
   if (number == 0 || number > count) return S_FALSE;
   if (count == 1) return MakeValue(piece.kind, bytes, value);
 
-  Parts parts(count);
-  parts[number - 1].assign(bytes.begin(), bytes.end());
-  for (const Direction direction : {Direction::kEarlier, Direction::kLater}) {
-    const HRESULT result = Gather(page, piece, direction, parts);
-    if (result != S_OK) return result;
-  }
+  std::vector<PlacedPiece> earlier;
+  std::vector<PlacedPiece> later;
+  HRESULT result = EarlierPieces(page, piece, &earlier);
+  if (result == S_OK) result = Gather(page, piece, Direction::kLater, &later);
+  if (result != S_OK) return result;
   std::vector<std::uint8_t> whole;
-  for (const auto& part : parts) whole.insert(whole.end(), part.begin(), part.end());
+  const auto append = [&whole](ByteSpan part) {
+    whole.insert(whole.end(), part.begin(), part.end());
+  };
+  for (const PlacedPiece& part : earlier) append(part.record.piece.bytes);
+  append(bytes);
+  for (const PlacedPiece& part : later) append(part.record.piece.bytes);
   return MakeValue(piece.kind, whole, value);
 }
 
@@ -89,29 +93,37 @@ HRESULT PieceJoiner::JoinMarked(const QueryPage& page, const TraceValueRecord& m
   }
 }
 
+HRESULT PieceJoiner::EarlierPieces(const QueryPage& page, const TraceValueRecord& piece,
+                                   std::vector<PlacedPiece>* pieces) const {
+  pieces->clear();
+  const HRESULT result = Gather(page, piece, Direction::kEarlier, pieces);
+  std::ranges::reverse(*pieces);
+  return result;
+}
+
 HRESULT PieceJoiner::Gather(const QueryPage& page, const TraceValueRecord& piece,
-                            Direction direction, Parts& parts) const {
+                            Direction direction, std::vector<PlacedPiece>* pieces) const {
   const bool forward = direction == Direction::kLater;
   std::vector<TraceValueRecord> ahead = PiecesAt(page, piece.time, forward);
   // Several values may share the time, so the piece is known by its place in the page.
   const auto place = [](const TraceValueRecord& record) { return record.piece.bytes.data(); };
   ahead.erase(std::ranges::find(ahead, place(piece), place), ahead.end());
 
-  QueryPage neighbour;
-  const QueryPage* current = &page;
+  QueryPage current = page;
   const int step = static_cast<int>(direction);
   for (int number = piece.piece.number + step; number >= 1 && number <= piece.piece.count;
        number += step) {
     if (ahead.empty()) {
-      const HRESULT result = GetNeighbour(*current, direction, &neighbour);
+      QueryPage neighbour;
+      const HRESULT result = GetNeighbour(current, direction, &neighbour);
       if (result != S_OK) return result;
-      current = &neighbour;
-      ahead = PiecesAt(neighbour, piece.time, forward);
+      current = std::move(neighbour);
+      ahead = PiecesAt(current, piece.time, forward);
     }
     if (ahead.empty()) return S_FALSE;
     const TraceValueRecord& next = ahead.back();
     if (!MayShareValue(piece, next) || next.piece.number != number) return S_FALSE;
-    parts[number - 1].assign(next.piece.bytes.begin(), next.piece.bytes.end());
+    pieces->push_back({current, next});
     ahead.pop_back();
   }
   return S_OK;

@@ -16,6 +16,12 @@ class TracePages;
 // Whether two pieces agree in all that the pieces of one value have in common.
 bool MayShareValue(const TraceValueRecord& a, const TraceValueRecord& b);
 
+// A piece and the page that holds it, which keeps its bytes.
+struct PlacedPiece {
+  QueryPage page;
+  TraceValueRecord record;
+};
+
 // Puts text and byte values together. It fetches neighbouring pages itself, because the pieces of a
 // range's first and last value reach beyond the pages of the range.
 //
@@ -30,14 +36,17 @@ class PieceJoiner {
   HRESULT Join(const QueryPage& page, const TraceValueRecord& piece, VarData* value) const;
   // The value that still holds at `mark`, a record of `page`.
   HRESULT JoinMarked(const QueryPage& page, const TraceValueRecord& mark, VarData* value) const;
+  // Replaces `*pieces` with those of the value of `piece`, a record of `page`, that come before
+  // it, the first piece first. A reader that meets a value midway gives them as they lie.
+  HRESULT EarlierPieces(const QueryPage& page, const TraceValueRecord& piece,
+                        std::vector<PlacedPiece>* pieces) const;
 
  private:
   enum class Direction : std::int8_t { kEarlier = -1, kLater = 1 };
-  using Parts = std::vector<std::vector<std::uint8_t>>;
 
-  // Copies the pieces on one side of `piece` into their places in `parts`.
+  // Appends the pieces on one side of `piece`, nearest first.
   HRESULT Gather(const QueryPage& page, const TraceValueRecord& piece, Direction direction,
-                 Parts& parts) const;
+                 std::vector<PlacedPiece>* pieces) const;
   // `neighbour` may be `page` itself.
   HRESULT GetNeighbour(const QueryPage& page, Direction direction, QueryPage* neighbour) const;
 

@@ -1,7 +1,5 @@
 #include "traces/reading/point_delivery.h"
 
-#include <algorithm>
-#include <deque>
 #include <utility>
 
 #include "traces/channel/trace_pages.h"
@@ -10,10 +8,8 @@
 namespace jxhist {
 namespace {
 
-TraceValueRecord RecordInForce(const QueryPage& page, std::uint64_t time) {
-  TraceValueRecord record;
-  Cracker(page.bytes(), time, time).next(&record);
-  return record;
+bool IsSamePage(const QueryPage& a, const QueryPage& b) {
+  return a.metakey() == b.metakey() && a.index() == b.index();
 }
 
 }  // namespace
@@ -25,6 +21,7 @@ PointDelivery::PointDelivery(MasterBase& master, TracePages& pages, ReadingUser&
       pages_(pages),
       reader_(reader),
       cancel_(std::move(cancel)),
+      joiner_(pages_, *cancel_),
       id_(request.id),
       start_(request.start),
       end_(request.end) {}
@@ -40,34 +37,61 @@ HRESULT PointDelivery::DeliverRange() {
   range_end_ = PieceRangeEnd(end_);
 
   HRESULT result = S_OK;
-  while (Succeeded(result) && IsWanted()) {
-    range_end_.EnterPage(walk.page().metakey());
-    result = DeliverWithEarlierPieces(walk.page());
+  for (bool enters_range = true; Succeeded(result) && IsWanted(); enters_range = false) {
+    result = DeliverWalkPage(walk.page(), enters_range);
     if (Succeeded(result)) result = DeliverAwaitedPieces(walk.page());
     if (Succeeded(result) && IsWanted()) result = walk.NextQueryPage();
   }
   return result == ZELTO_E_NO_MORE_DATA ? S_OK : result;
 }
 
-HRESULT PointDelivery::DeliverWithEarlierPieces(const QueryPage& page) {
-  std::deque<QueryPage> run{page};
-  bool follows_gap = page.follows_gap();
-  TraceValueRecord first = RecordInForce(page, start_);
-  const std::uint64_t start = std::min(first.time, start_);
-  while (first.IsLaterPiece() && first.time < start_ && run.front().index() > 0 && IsWanted()) {
-    QueryPage earlier;
-    const HRESULT result = pages_.GetPage(page.metakey(), run.front().index() - 1, &earlier);
-    if (StopsReading(result)) return result;
-    if (Succeeded(result)) first = RecordInForce(earlier, start);
-    if (Failed(result) || first.time != start) {
-      follows_gap = true;
-      break;
-    }
-    run.push_front(std::move(earlier));
+HRESULT PointDelivery::DeliverWalkPage(const QueryPage& page, bool enters_range) {
+  range_end_.EnterPage(page.metakey());
+  // The walk enters a MetaBlock at the start, and a page after a gap at its first record.
+  std::vector<PlacedPiece> earlier;
+  if (enters_range || page.follows_gap()) {
+    if (const HRESULT result = FindEarlierPieces(page, &earlier); Failed(result)) return result;
   }
-  const std::uint64_t from = run.size() > 1 ? start : start_;
-  for (const QueryPage& part : run) DeliverPage(part, from, std::exchange(follows_gap, false));
+
+  PagePoints points{.value_goes_on = !earlier.empty(), .leading_break = page.follows_gap()};
+  for (auto group = earlier.begin(); group != earlier.end();) {
+    const QueryPage& holder = group->page;
+    std::vector<TraceValueRecord> pieces;
+    for (; group != earlier.end() && IsSamePage(group->page, holder); ++group) {
+      pieces.push_back(group->record);
+    }
+    if (IsSamePage(holder, page)) {
+      points.earlier = std::move(pieces);
+    } else {
+      Give(holder, {.earlier = std::move(pieces),
+                    .leading_break = std::exchange(points.leading_break, false)});
+    }
+  }
+  DeliverPage(page, std::move(points));
   return S_OK;
+}
+
+HRESULT PointDelivery::FindEarlierPieces(const QueryPage& page, std::vector<PlacedPiece>* pieces) {
+  const std::optional<TraceValueRecord> piece = LaterPieceInForce(page);
+  if (!piece) return S_OK;
+  const HRESULT result = joiner_.EarlierPieces(page, *piece, pieces);
+  if (result == S_FALSE) {
+    pieces->clear();
+    range_end_.LoseValue(*piece);
+  }
+  return result;
+}
+
+std::optional<TraceValueRecord> PointDelivery::LaterPieceInForce(const QueryPage& page) const {
+  Cracker cracker(page.bytes(), start_, end_);
+  PieceRangeEnd range_end = range_end_;
+  for (TraceValueRecord record; cracker.next(&record);) {
+    const bool admitted = range_end.Admit(record);
+    if (record.kind == TraceValueKind::kBreak) continue;
+    if (admitted && record.IsLaterPiece()) return record;
+    break;
+  }
+  return std::nullopt;
 }
 
 HRESULT PointDelivery::DeliverAwaitedPieces(QueryPage page) {
@@ -75,17 +99,21 @@ HRESULT PointDelivery::DeliverAwaitedPieces(QueryPage page) {
     const HRESULT result = pages_.GetPage(page.metakey(), page.index() + 1, &page);
     if (StopsReading(result)) return result;
     if (Failed(result) || page.empty()) break;
-    DeliverPage(page, start_, /*follows_gap=*/false);
+    DeliverPage(page, {});
   }
   return S_OK;
 }
 
-void PointDelivery::DeliverPage(const QueryPage& page, std::uint64_t start, bool follows_gap) {
-  if (!IsWanted()) return;
-  Answer(S_OK,
-         MakeCom<PointEnum>(page, master_, start, end_, follows_gap, range_end_, cancel_).get());
+void PointDelivery::DeliverPage(const QueryPage& page, PagePoints points) {
+  points.records = Cracker(page.bytes(), start_, end_);
+  Give(page, std::move(points));
   // The application may read its enumerators in any order, or not at all.
   range_end_.PassOver(page.bytes());
+}
+
+void PointDelivery::Give(const QueryPage& page, PagePoints points) {
+  if (!IsWanted()) return;
+  Answer(S_OK, MakeCom<PointEnum>(page, master_, std::move(points), range_end_, cancel_).get());
 }
 
 void PointDelivery::Answer(HRESULT result, IZeltoTracePointEnumerator* points) {

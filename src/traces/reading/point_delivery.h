@@ -3,7 +3,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
+#include "traces/reading/piece_joiner.h"
 #include "traces/reading/point_enum.h"
 #include "traces/reading/read_queue.h"
 
@@ -19,12 +22,19 @@ class PointDelivery {
 
  private:
   HRESULT DeliverRange();
-  // The walk may enter a MetaBlock at the last piece of the value in force at the start, which on
-  // its own would pass for a whole value.
-  HRESULT DeliverWithEarlierPieces(const QueryPage& page);
+  // `enters_range` for the first page of the walk.
+  HRESULT DeliverWalkPage(const QueryPage& page, bool enters_range);
+  // Where the walk enters the range, the value in force at the start may have begun on an earlier
+  // page. Its earlier pieces, found as a query finds them, go first; a value that cannot be had
+  // whole stands as a break.
+  HRESULT FindEarlierPieces(const QueryPage& page, std::vector<PlacedPiece>* pieces);
+  // The first value that the page gives from the start, if it is a piece that has others before it.
+  std::optional<TraceValueRecord> LaterPieceInForce(const QueryPage& page) const;
   // The walk turns away after the first record past the end, although its value may go on.
   HRESULT DeliverAwaitedPieces(QueryPage page);
-  void DeliverPage(const QueryPage& page, std::uint64_t start, bool follows_gap);
+  // Gives `points` with the page's records of the range.
+  void DeliverPage(const QueryPage& page, PagePoints points);
+  void Give(const QueryPage& page, PagePoints points);
   void Answer(HRESULT result, IZeltoTracePointEnumerator* points);
   bool IsWanted() const { return !*cancel_ && !reader_.IsClosing(); }
 
@@ -32,6 +42,7 @@ class PointDelivery {
   TracePages& pages_;
   ReadingUser& reader_;
   const std::shared_ptr<const std::atomic<bool>> cancel_;
+  const PieceJoiner joiner_;
   const std::uint32_t id_;
   const std::uint64_t start_;
   std::uint64_t end_;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "traces/reading/piece_joiner.h"
 #include "values/boundary.h"
 
 namespace jxhist {
@@ -45,6 +46,10 @@ bool PieceRangeEnd::Admit(const TraceValueRecord& record) {
   const bool is_awaited = record.IsPiece() && awaited_piece_ == record.piece.number;
   awaited_piece_.reset();
   if (!range_end_.Admit(record.time) && !is_awaited) return false;
+  if (lost_piece_ && record.IsPiece() && MayShareValue(*lost_piece_, record) &&
+      record.piece.number > lost_piece_->piece.number) {
+    return false;
+  }
   if (record.IsPiece() && record.time > end_ && record.piece.number < record.piece.count) {
     awaited_piece_ = record.piece.number + 1;
   }
@@ -57,15 +62,17 @@ void PieceRangeEnd::PassOver(ByteSpan page) {
   for (TraceValueRecord record; cracker.next(&record);) Admit(record);
 }
 
-PointEnum::PointEnum(QueryPage page, MasterBase& master, std::uint64_t start, std::uint64_t end,
-                     bool leading_break, const PieceRangeEnd& range_end,
+PointEnum::PointEnum(QueryPage page, MasterBase& master, PagePoints points,
+                     const PieceRangeEnd& range_end,
                      std::shared_ptr<const std::atomic<bool>> cancel)
     : master_(&master),
       page_(std::move(page)),
       cancel_(std::move(cancel)),
-      cracker_(page_.bytes(), start, end),
+      earlier_(std::move(points.earlier)),
+      cracker_(points.records),
+      skips_break_(points.value_goes_on),
       range_end_(range_end) {
-  if (leading_break) gap_break_.NoteGap();
+  if (points.leading_break) gap_break_.NoteGap();
 }
 
 HRESULT PointEnum::Next(VarData* value, std::uint64_t* time, std::uint32_t* quality,
@@ -81,6 +88,7 @@ HRESULT PointEnum::Next(VarData* value, std::uint64_t* time, std::uint32_t* qual
       value->Clear();
       return ZELTO_E_NO_MORE_DATA;
     }
+    if (range_end_.IsLost(record_)) record_.kind = TraceValueKind::kBreak;
     const HRESULT result = StoreValue(record_, value);
     record_waits_ = false;
     *time = record_.time;
@@ -91,8 +99,15 @@ HRESULT PointEnum::Next(VarData* value, std::uint64_t* time, std::uint32_t* qual
 }
 
 bool PointEnum::ReadRecord(TraceValueRecord* record) {
+  if (earlier_given_ < earlier_.size()) {
+    *record = earlier_[earlier_given_++];
+    return true;
+  }
   while (cracker_.next(record)) {
-    if (range_end_.Admit(*record)) return true;
+    if (!range_end_.Admit(*record)) continue;
+    if (skips_break_ && record->kind == TraceValueKind::kBreak) continue;
+    skips_break_ = false;
+    return true;
   }
   return false;
 }
