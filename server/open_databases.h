@@ -58,9 +58,12 @@ class OpenDatabases {
   void OnUnused(const std::filesystem::path& file) noexcept;
   void RemoveIfEmpty(std::shared_ptr<Database> database);
   // Those that have been unused for long enough, taken out of the table. Nothing once a stop is
-  // requested.
+  // requested. If it throws, the table is as it was.
   std::vector<std::shared_ptr<Database>> WaitForExpired(const std::stop_token& stop);
   void CloseExpired(const std::stop_token& stop);
+  void PauseAfterFailure(const std::stop_token& stop);
+
+  static constexpr std::chrono::milliseconds kPauseAfterFailure{100};
 
   const std::chrono::milliseconds keep_unused_;
 
