@@ -13,7 +13,9 @@ using jxhist::ScopedLock;
 
 OpenDatabases::OpenDatabases(std::chrono::milliseconds keep_unused)
     : keep_unused_(keep_unused),
-      closer_([this](const std::stop_token& stop) { CloseExpired(stop); }) {}
+      closer_([this](const std::stop_token& stop) { CloseExpired(stop); }) {
+  Store::BoundAllCaches();
+}
 
 OpenDatabases::~OpenDatabases() {
   {
