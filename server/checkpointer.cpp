@@ -34,6 +34,12 @@ void Checkpointer::RunSoon() {
   changed_.NotifyAll();
 }
 
+void Checkpointer::AfterReaderEnded() {
+  const ScopedLock lock(lock_);
+  ++chances_;
+  if (IsDue()) changed_.NotifyAll();
+}
+
 // While the writer finishes the checkpoint, nothing is added to the log, so the checkpoint gets all
 // of it and the next commit starts the log again. The checkpoint under way has moved most of it,
 // and the writer waits for that to end, since two checkpoints cannot run at once.
@@ -41,6 +47,7 @@ void Checkpointer::AfterCommit(int log_pages) {
   std::optional<Store::LogProgress> progress;
   {
     const ScopedLock lock(lock_);
+    ++chances_;
     // The log has started again from its beginning.
     if (log_pages < log_pages_) {
       moved_pages_ = 0;
@@ -53,28 +60,37 @@ void Checkpointer::AfterCommit(int log_pages) {
     }
     while (running_) changed_.Wait(lock_);
     if (moved_pages_ >= log_pages_) return;
-    running_ = true;
+    Begin();
   }
   jxhist::IgnoreExceptions([&] { progress = writer_.CheckpointPassively(); });
   Finish(progress);
 }
 
 // A checkpoint that failed is tried again once the log has grown: at the next commit if one was
-// wanted, else once as many more pages have been committed.
+// wanted, else once as many more pages have been committed. One that a reader held back is tried
+// again only when that may have changed, so that an idle database with a reader costs nothing.
 bool Checkpointer::IsDue() const {
   if (failed_at_ && log_pages_ <= *failed_at_) return false;
+  if (wanted_) return true;
+  if (held_back_at_ == chances_) return false;
   const int counted_from = std::max(moved_pages_, failed_at_.value_or(0));
-  return wanted_ || log_pages_ - counted_from >= limits_.pages_per_checkpoint;
+  return log_pages_ - counted_from >= limits_.pages_per_checkpoint;
+}
+
+void Checkpointer::Begin() {
+  running_ = true;
+  began_at_ = chances_;
 }
 
 bool Checkpointer::WaitUntilDue(const std::stop_token& stop) {
   const ScopedLock lock(lock_);
   while ((!IsDue() || running_) && !stop.stop_requested()) changed_.Wait(lock_);
-  running_ = !stop.stop_requested();
+  if (stop.stop_requested()) return false;
+  Begin();
   // A wish made from now on is for a checkpoint that starts after this one.
   wish_under_way_ = wanted_;
   wanted_ = false;
-  return running_;
+  return true;
 }
 
 // A checkpoint that failed has moved nothing that the last one had not, and leaves its wish open.
@@ -85,6 +101,8 @@ void Checkpointer::Finish(const std::optional<Store::LogProgress>& progress) {
     // The log may have started again while the checkpoint ran.
     moved_pages_ = std::min(progress->moved, log_pages_);
     failed_at_.reset();
+    held_back_at_.reset();
+    if (progress->moved < progress->pages) held_back_at_ = began_at_;
   } else {
     failed_at_ = log_pages_;
     wanted_ = wanted_ || wish_under_way_;

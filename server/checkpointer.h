@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -17,7 +18,8 @@ struct CheckpointLimits {
   int pages_per_checkpoint = 4096;
   // A log starts again from its beginning only once all of it is in the file. While commits keep
   // coming, that takes a checkpoint that they wait for: the commit that brings the log to this
-  // length finishes it, so the log grows past it by that commit's pages at most.
+  // length finishes it, so the log grows past it by that commit's pages at most, unless a reader
+  // keeps what the log held when it began.
   int max_pages = 4 * 4096;
 };
 
@@ -44,10 +46,15 @@ class Checkpointer {
   // the file later has nothing left to move. Any thread may call it.
   void RunSoon();
 
+  // Tells that a reader of the file has ended, so that what it kept in the log may move now. Any
+  // thread may call it.
+  void AfterReaderEnded();
+
  private:
   // On the writer's thread, right after its commit.
   void AfterCommit(int log_pages);
   bool IsDue() const REQUIRES(lock_);
+  void Begin() REQUIRES(lock_);
   // False once a stop is requested.
   bool WaitUntilDue(const std::stop_token& stop);
   // Nothing if it failed.
@@ -68,6 +75,13 @@ class Checkpointer {
   bool wish_under_way_ GUARDED_BY(lock_) = false;
   // The length of the log when the last checkpoint failed, if it did.
   std::optional<int> failed_at_ GUARDED_BY(lock_);
+  // A checkpoint moves no further than the oldest reader sees. What it leaves may move once a
+  // reader ends, or after a commit, since the writer's own reads tell nobody of their end. These
+  // count both.
+  std::uint64_t chances_ GUARDED_BY(lock_) = 0;
+  std::uint64_t began_at_ GUARDED_BY(lock_) = 0;  // the count when the one under way began
+  // The count when the last checkpoint began, if a reader kept part of the log from it.
+  std::optional<std::uint64_t> held_back_at_ GUARDED_BY(lock_);
   std::jthread thread_;  // last, so that it is joined first
 };
 

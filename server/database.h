@@ -1,12 +1,14 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "platform/critical_section.h"
 #include "server/attachments.h"
 #include "server/checkpointer.h"
+#include "server/snapshot.h"
 #include "server/store.h"
 
 namespace keldrin {
@@ -24,6 +26,12 @@ class Database {
   // Has the log move into the file in the background soon, however little it holds. Any thread may
   // call it, without a DatabaseLock.
   void CheckpointSoon() { checkpointer_.RunSoon(); }
+
+  // What the file holds at this moment, for a reader on any thread, without a DatabaseLock. It is
+  // let go of before the database closes.
+  std::unique_ptr<Snapshot> TakeSnapshot() {
+    return std::make_unique<Snapshot>(file_, checkpointer_);
+  }
 
  private:
   friend class DatabaseLock;

@@ -13,7 +13,9 @@ using jxhist::ScopedLock;
 
 OpenDatabases::OpenDatabases(std::chrono::milliseconds keep_unused)
     : keep_unused_(keep_unused),
-      closer_([this](const std::stop_token& stop) { CloseExpired(stop); }) {}
+      closer_([this](const std::stop_token& stop) { CloseExpired(stop); }) {
+  Store::BoundAllCaches();
+}
 
 OpenDatabases::~OpenDatabases() {
   {
@@ -89,6 +91,8 @@ std::vector<std::shared_ptr<Database>> OpenDatabases::WaitForExpired(const std::
   while (!stop.stop_requested()) {
     const TimePoint now = std::chrono::steady_clock::now();
     std::optional<TimePoint> next;
+    // Room first, so that a want of memory leaves the table as it was.
+    expired.reserve(entries_.size());
     std::erase_if(entries_, [&](auto& entry) {
       const std::optional<TimePoint>& since = entry.second.unused_since;
       if (!since) return false;
@@ -114,7 +118,23 @@ std::vector<std::shared_ptr<Database>> OpenDatabases::WaitForExpired(const std::
 // file is opened again meanwhile, the new Database waits for the close, which has little left to
 // do.
 void OpenDatabases::CloseExpired(const std::stop_token& stop) {
-  while (!stop.stop_requested()) WaitForExpired(stop);
+  while (!stop.stop_requested()) {
+    const jxhist::HRESULT result = jxhist::NoThrow([&] {
+      WaitForExpired(stop);
+      return jxhist::S_OK;
+    });
+    if (jxhist::Failed(result)) PauseAfterFailure(stop);
+  }
+}
+
+// A pass that failed, for want of memory say, has left its databases in the table, and the next
+// tries again a little later rather than at once.
+void OpenDatabases::PauseAfterFailure(const std::stop_token& stop) {
+  const ScopedLock lock(lock_);
+  const TimePoint until = std::chrono::steady_clock::now() + kPauseAfterFailure;
+  while (!stop.stop_requested() && std::chrono::steady_clock::now() < until) {
+    changed_.WaitUntil(lock_, until);
+  }
 }
 
 }  // namespace keldrin

@@ -22,7 +22,8 @@ namespace keldrin {
 // meanwhile waits for that. So a database that its last user has let go of stays open for a
 // while, in case a user comes back, as one who logs and then reads does; meanwhile its log moves
 // into the file in the background, so that closing it in the end costs little. A thread of its own
-// closes it once it has stayed unused for long enough.
+// closes it once it has stayed unused for long enough. The caches of all the open databases, of
+// this folder and of any other, share one bound on their memory.
 class OpenDatabases {
  public:
   explicit OpenDatabases(std::chrono::milliseconds keep_unused);
@@ -58,9 +59,12 @@ class OpenDatabases {
   void OnUnused(const std::filesystem::path& file) noexcept;
   void RemoveIfEmpty(std::shared_ptr<Database> database);
   // Those that have been unused for long enough, taken out of the table. Nothing once a stop is
-  // requested.
+  // requested. If it throws, the table is as it was.
   std::vector<std::shared_ptr<Database>> WaitForExpired(const std::stop_token& stop);
   void CloseExpired(const std::stop_token& stop);
+  void PauseAfterFailure(const std::stop_token& stop);
+
+  static constexpr std::chrono::milliseconds kPauseAfterFailure{100};
 
   const std::chrono::milliseconds keep_unused_;
 

@@ -36,6 +36,11 @@ constexpr Sql kSettings = R"(
   PRAGMA cache_size = -65536;
 )";
 
+// All that SQLite holds in memory for the process's files, in bytes: two full caches. Past that, a
+// file reuses the pages that it has cached rather than add more, so that the memory stays bounded
+// however many databases are busy, and those that filled their caches first keep them.
+constexpr sqlite3_int64 kAllCachesBytes = sqlite3_int64{128} << 20;
+
 }  // namespace
 
 Rows::~Rows() {
@@ -77,6 +82,8 @@ Store::Store(const std::filesystem::path& file)
   RunScript(kSettings);
   sqlite3_wal_autocheckpoint(file_.getHandle(), kAutoCheckpointPages);
 }
+
+void Store::BoundAllCaches() { sqlite3_soft_heap_limit64(kAllCachesBytes); }
 
 std::unique_ptr<Store> Store::Snapshot(const std::filesystem::path& file) {
   std::unique_ptr<Store> store(new Store(file, SQLite::OPEN_READONLY));

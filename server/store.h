@@ -86,6 +86,10 @@ class Store {
   // Creates the file if it is missing.
   explicit Store(const std::filesystem::path& file);
 
+  // Bounds the memory of the caches of all the process's files together, from now on, besides the
+  // bound of each file's own. Any thread may call it, as often as it likes: the bound is the same.
+  static void BoundAllCaches();
+
   // Reads what is committed to the file at this moment, whatever is written to it afterwards.
   static std::unique_ptr<Store> Snapshot(const std::filesystem::path& file);
 

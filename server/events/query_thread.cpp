@@ -8,9 +8,9 @@ namespace keldrin {
 
 using jxhist::ScopedLock;
 
-Store& QueryThread::Job::Snapshot() {
-  if (snapshot == nullptr) snapshot = Store::Snapshot(database->file());
-  return *snapshot;
+Store& QueryThread::Job::View() {
+  if (snapshot == nullptr) snapshot = database->TakeSnapshot();
+  return snapshot->store();
 }
 
 QueryThread::~QueryThread() {
@@ -28,7 +28,7 @@ void QueryThread::Start(Connection& connection) {
 
 void QueryThread::TakeSnapshot(Job& job) {
   // The job's flush is committed and must not be refused. A failure comes up again at its turn.
-  if (CountWaiting() < kMaxSnapshots) jxhist::IgnoreExceptions([&] { job.Snapshot(); });
+  if (CountWaiting() < kMaxSnapshots) jxhist::IgnoreExceptions([&] { job.View(); });
 }
 
 void QueryThread::Add(Job job) {
@@ -54,7 +54,7 @@ std::optional<QueryThread::Job> QueryThread::WaitForJob(const std::stop_token& s
 void QueryThread::Run(const std::stop_token& stop) {
   jxhist::IgnoreExceptions([&] {
     while (auto job = WaitForJob(stop)) {
-      for (const Query& query : job->queries) query.Answer(job->Snapshot(), *connection_, stop);
+      for (const Query& query : job->queries) query.Answer(job->View(), *connection_, stop);
     }
   });
   // No message tells a receiver that its query has failed, but it does hear of a lost connection.

@@ -12,6 +12,7 @@
 #include "server/connection.h"
 #include "server/database.h"
 #include "server/events/query.h"
+#include "server/snapshot.h"
 #include "server/store.h"
 
 namespace keldrin {
@@ -22,11 +23,12 @@ class QueryThread {
  public:
   // The queries of one flush.
   struct Job {
-    Store& Snapshot();
+    // What the queries see: a snapshot, taken at the first call.
+    Store& View();
 
     std::shared_ptr<Database> database;
     std::vector<Query> queries;
-    std::unique_ptr<Store> snapshot = nullptr;
+    std::unique_ptr<Snapshot> snapshot = nullptr;  // goes before the database
   };
 
   // Ends the connection, and with it the answer that is under way.

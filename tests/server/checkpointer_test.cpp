@@ -3,17 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
+#include "harness/wait.h"
+#include "server/processor_time.h"
+#include "server/snapshot.h"
 #include "support/temp_dir.h"
 
 namespace keldrin {
 namespace {
 
 using jxhist::test::TempDir;
+using jxhist::test::WaitUntil;
 
 constexpr int kPagesPerCommit = 4;
 constexpr int kCommits = 1000;
@@ -51,6 +57,14 @@ class CheckpointerTest : public testing::Test {
     return (std::filesystem::file_size(file_.string() + "-wal") - kHeaderBytes) / kFrameBytes;
   }
 
+  // Whether all of the log is in the file, which then has its true size.
+  bool FileIsWhole() {
+    const jxhist::ScopedLock lock(writer_lock_);
+    const auto bytes = writer_.QueryInteger("PRAGMA page_count") * kPageBytes;
+    return std::filesystem::file_size(file_) == static_cast<std::uintmax_t>(bytes);
+  }
+
+  static constexpr std::int64_t kPageBytes = 4096;
   const TempDir temp_;
   const std::filesystem::path file_ = temp_.path() / "db.db";
   jxhist::CriticalSection writer_lock_;
@@ -81,6 +95,24 @@ TEST_F(CheckpointerTest, TheLogGrowsPastItsLimitByOneCommitAtMost) {
     std::this_thread::yield();
   }
   EXPECT_LT(LongestLog(), kMaxPages + kMostPagesOfACommit);
+}
+
+// While a reader holds what the file held before these commits, no checkpoint can move them, and
+// none is tried again until the reader ends or another commit comes.
+TEST_F(CheckpointerTest, AReaderHoldsTheLogBackWithoutCostAndItMovesOnceTheReaderEnds) {
+  constexpr CheckpointLimits kLimits{.pages_per_checkpoint = 8, .max_pages = 32};
+  constexpr std::chrono::milliseconds kIdle{1'000};
+  // A commit takes up to 7 pages of the log: this many commits keep it under its limit, or not.
+  for (const int commits : {3, 8}) {
+    SCOPED_TRACE(commits);
+    Checkpointer checkpointer(writer_, file_, kLimits);
+    auto reader = std::make_optional<Snapshot>(file_, checkpointer);
+    for (int commit = 0; commit < commits; ++commit) Commit();
+    EXPECT_LT(jxhist::test::ProcessorTimeOver(kIdle), kIdle / 10);
+
+    reader.reset();
+    EXPECT_TRUE(WaitUntil([&] { return FileIsWhole(); }));
+  }
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "harness/raw_client.h"
 #include "harness/test_server.h"
+#include "harness/wait.h"
+#include "server/admin_client.h"
+#include "server/processor_time.h"
 #include "support/hex.h"
 
 namespace jxhist::test {
@@ -272,6 +277,30 @@ TEST_F(LongQueryTest, ItEndsWithItsConnectionOrWithTheServer) {
   RawClient reconnected(server_.port(), hello);
   Flush(reconnected, queries_);
   server_.Stop();
+}
+
+// The snapshot of a query whose reader does not read keeps the log from moving past it, however
+// much is committed after it.
+TEST_F(LongQueryTest, AServerThatAReaderHoldsBackIdlesAndMovesTheLogOnceTheReaderGoes) {
+  // More than a checkpoint waits for, in one commit: a full trace page takes a page of the file.
+  constexpr std::uint32_t kPages = 4'500;
+  constexpr std::chrono::milliseconds kIdle{1'000};
+
+  std::optional<RawClient> stalled(std::in_place, server_.port());
+  Flush(*stalled, queries_);
+  AdminClient logger(server_, "db");
+  // The same page again and again, whose records fill it.
+  const std::string page = AdminClient::NewPage(1, 1, std::string(8000, 'A'));
+  std::string pages;
+  for (std::uint32_t i = 0; i < kPages; ++i) pages += page;
+  logger.Log(R"(\\c\p\t)", pages);
+  EXPECT_LT(ProcessorTimeOver(kIdle), kIdle / 10);
+
+  stalled.reset();
+  const auto file_bytes = logger.Statistic("TotalPages") * logger.Statistic("PageSize");
+  const std::filesystem::path file = server_.data_dir() / "db.db";
+  EXPECT_TRUE(WaitUntil(
+      [&] { return std::filesystem::file_size(file) == static_cast<std::uintmax_t>(file_bytes); }));
 }
 
 }  // namespace
