@@ -33,8 +33,17 @@ Points Ramp(std::uint64_t ticks_apart) {
 
 class QueryTest : public TraceFixture {
  protected:
-  // Stores 1 at time 15 and 3 at 25 in one page, without the break that a logger writes first.
-  void StoreWithoutBreak(std::u16string_view trace) const {
+  // A page as the raw client writes it: its runs in hex, and the times of its first and last
+  // record.
+  struct RawPage {
+    std::size_t runs;
+    std::uint32_t first;
+    std::uint32_t last;
+    std::string records;
+  };
+
+  // Stores each page as the first of a MetaBlock, without the break that a logger writes first.
+  void StoreRaw(std::u16string_view trace, const std::vector<RawPage>& pages) const {
     DatabaseClient client(server_, "plant");
     const std::u16string name = Name(trace);
     // Mask: header attribute, name, time type.
@@ -42,12 +51,24 @@ class QueryTest : public TraceFixture {
                                                     HexText(std::string(name.begin(), name.end())) +
                                                     "00 FF" + HexU32(kReceiver));
     const std::string handle = HexU32(U32At(opened.substr(std::string_view(kOk).size()), 0));
-    // Run count, first time, same-start sequence, last time, mask, header attribute.
-    const std::string information = "0100" + Time(15) + "0000" + Time(25) + "0403 0102030405060708";
+    std::string commands;
+    for (const RawPage& page : pages) {
+      // Run count, first time, same-start sequence, last time, mask, header attribute.
+      const std::string information =
+          U16(page.runs) + Time(page.first) + "0000" + Time(page.last) + "0403 0102030405060708";
+      // A new page, or a new MetaBlock and its page.
+      commands +=
+          (commands.empty() ? "81 2200" : "01 81 2200") + Counted(information + page.records);
+    }
+    ASSERT_EQ(client.Ask(0x1B, handle + commands + kNoTail), kOk);
+  }
+
+  // Stores 1 at time 15 and 3 at 25 in one page.
+  void StoreWithoutBreak(std::u16string_view trace) const {
     // One run of 2 records in 32 bytes: a full number, and one 10 ticks later.
-    const std::string records =
-        "58 00 04 0200 2000" + Time(15) + "000000000000F03F" + "14 0000000000000840";
-    ASSERT_EQ(client.Ask(0x1B, handle + "81 2200" + Counted(information + records) + kNoTail), kOk);
+    StoreRaw(trace,
+             {{1, 15, 25,
+               "58 00 04 0200 2000" + Time(15) + "000000000000F03F" + "14 0000000000000840"}});
   }
 
   ComPtr<IZeltoTraceQuery> Query(std::uint64_t start = 0, std::uint64_t end = 0,
@@ -131,6 +152,33 @@ TEST_F(QueryTest, ValueWithAMissingPieceIsABreak) {
   });
   proxy_.Fail(second_page.Always(), E_FAIL);
   EXPECT_EQ(Read(u"t"), (Points{Break(10), Break(10), Break(10), LongBytes(2, 20)}));
+}
+
+// The server has no page after the last of a MetaBlock, which here ends in the first of two pieces.
+TEST_F(QueryTest, AValueThatItsMetablockCutsShortIsABreak) {
+  StoreRaw(u"t", {// 1 at 10, then piece 1 of 2 of a value of bytes at 15.
+                  {2, 10, 15,
+                   "58 00 04 0100 1700" + Time(10) + "000000000000F03F" + "72 00 04 0100 1800" +
+                       Time(15) + "0100 0200 0300 AABBCC"},
+                  // 3 at 40.
+                  {1, 40, 40, "58 00 04 0100 1700" + Time(40) + "0000000000000840"}});
+  const TestTrace trace = OpenTrace(u"t");
+  EXPECT_EQ(Read(trace), (Points{Number(1, 10), Break(15), Break(40), Number(3, 40)}));
+  EXPECT_EQ(Read(trace, 0, 12), (Points{Number(1, 10), Break(15)}));
+
+  // A read request gives the pieces as they are, and looks for the rest of a value past its end.
+  std::uint32_t id = 0;
+  ASSERT_EQ(trace->RequestPoints(0, 12, &id), S_OK);
+  ASSERT_TRUE(trace.receiver->WaitForAnswers());
+  Points delivered;
+  for (const TraceReceiver::Answer& answer : trace.receiver->answers()) {
+    delivered.insert(delivered.end(), answer.points.begin(), answer.points.end());
+  }
+  const std::uint8_t first_piece[] = {0xAA, 0xBB, 0xCC};
+  Point piece{.time = 15};
+  piece.value.SetRaw(first_piece, sizeof first_piece);
+  EXPECT_EQ(delivered, (Points{Number(1, 10), piece}));
+  EXPECT_EQ(trace.receiver->answers().back().result, S_OK);
 }
 
 TEST_F(QueryTest, MarkRepeatsTheValueThatStillHolds) {

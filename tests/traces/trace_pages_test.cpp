@@ -6,6 +6,7 @@
 
 #include "harness/trace_fixture.h"
 #include "harness/wait.h"
+#include "values/byte_reader.h"
 #include "values/byte_writer.h"
 
 namespace jxhist::test {
@@ -187,6 +188,69 @@ TEST_F(TracePagesTest, APageThatCannotBeHadLeavesABreakInThatWalkOnly) {
     EXPECT_NEAR(static_cast<double>(whole.size() - partial.size()), 440, 20);
     EXPECT_EQ(partial.back(), all.back());
   }
+}
+
+// The server may let go of pages that a walk has read, and of the rest of their MetaBlock. The walk
+// goes on from the next page that the table lists.
+TEST_F(TracePagesTest, AWalkGoesOnWhenTheFrontOfItsMetablockIsLetGo) {
+  Store(kTrace, Ramp(1, 2000));
+  const TestTrace trace = OpenTrace(kTrace);
+  const auto walking = Query(trace);
+  // The next refresh has the MetaBlock begin with its second page, after that of the walk.
+  proxy_.Rewrite(RequestCode::kRefreshMetablocks, [](const Message& reply) {
+    // u32 id | u8 code | u8 status | u16 used length | u16 records |
+    // u32 mask | u32 metakey | u32 first page index
+    constexpr std::size_t kFirstPageIndex = 18;
+    constexpr std::uint32_t kSecondPage = 1;
+    MessageBuffer changed = reply.bytes;
+    changed.WriteAt(kFirstPageIndex, &kSecondPage, sizeof kSecondPage);
+    return changed;
+  });
+  const Points later = Values(trace);
+  EXPECT_NEAR(2000.0 - static_cast<double>(later.size()), 440, 20);
+  EXPECT_EQ(later, Ramp(2001 - static_cast<int>(later.size()), 2000));
+  EXPECT_EQ(WithoutBreaks(Drain(*walking)), Ramp(1, 2000));
+}
+
+TEST_F(TracePagesTest, AWalkGoesOnWhenItsMetablockIsLetGo) {
+  Store(kTrace, Ramp(1001, 2000));
+  // Older values begin another MetaBlock, which comes first in the table.
+  Store(kTrace, Ramp(1, 1000));
+  const TestTrace trace = OpenTrace(kTrace);
+  const auto walking = Query(trace);
+  // From now on the table is loaded anew for each query, without its first MetaBlock.
+  proxy_.Answer(Match(RequestCode::kRefreshMetablocks).Always(), [](const Message& request) {
+    return ServerMessage(request.id(), ReplyCode::kMetablocksChanged, FromHex("00"));
+  });
+  proxy_.Rewrite(Match(RequestCode::kEnumerateMetablocks).Always(), [](const Message& reply) {
+    // u32 id | u8 code | u8 status | u16 n | n MetaBlocks, each of them u32 mask | u32 metakey |
+    // u32 first and last index | u64 start and end time | u32 m | m pages of 24 bytes
+    constexpr std::size_t kHeader = 6;
+    constexpr std::size_t kBeforePageCount = 32;
+    constexpr std::size_t kPageSize = 24;
+    ByteReader reader(reply.bytes.Bytes());
+    reader.Skip(kHeader);
+    const auto count = reader.Read<std::uint16_t>();
+    reader.Skip(kBeforePageCount);
+    reader.Skip(reader.Read<std::uint32_t>() * kPageSize);
+    MessageBuffer changed;
+    ByteWriter(changed)
+        .WriteBytes(reply.bytes.Bytes().first(kHeader))
+        .Write<std::uint16_t>(count - 1)
+        .WriteBytes(reader.Rest());
+    return changed;
+  });
+  EXPECT_EQ(Values(trace), Ramp(1001, 2000));
+
+  // The walk had the first page of the MetaBlock, and goes on with the next.
+  const Points walked = WithoutBreaks(Drain(*walking));
+  ASSERT_GT(walked.size(), 1000U);
+  const auto first_page = static_cast<int>(walked.size() - 1000);
+  EXPECT_NEAR(first_page, 440, 20);
+  Points expected = Ramp(1, first_page);
+  const Points next = Ramp(1001, 2000);
+  expected.insert(expected.end(), next.begin(), next.end());
+  EXPECT_EQ(walked, expected);
 }
 
 TEST_F(TracePagesTest, AMissingFirstPageDoesNotCostItsWholeMetablock) {

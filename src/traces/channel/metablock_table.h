@@ -39,7 +39,8 @@ class MetablockTable {
   // The lowest that the table has ever held.
   std::uint32_t lowest_metakey() const { return lowest_metakey_; }
 
-  // Whether the table lists the page. A page that it once listed is dropped only by a Load.
+  // Whether the table lists the page. It may stop listing one: an update drops the pages at the
+  // front of a MetaBlock that the server has let go of, and a Load keeps only what the server has.
   bool HasPage(const PagePlace& place) const;
 
   // The last page of the MetaBlock being written.

@@ -8,7 +8,8 @@
 namespace jxhist {
 namespace {
 
-// How the server refuses a page that the trace, as it is stored under its name, does not have.
+// How the server refuses a page that the trace, as it is stored under its name, does not have:
+// one that was never there, or one that it lost.
 constexpr HRESULT kPageNotFound = MakeResult(0x80070002);
 
 MessageBuffer NewPageRequest(const PageKey& key) {
@@ -62,7 +63,11 @@ HRESULT TracePages::GetNetworkPage(const PageKey& key, bool closed, QueryPage* p
   }
   const ByteSpan used = reply.body().ReadBytes(reply.body().Read<std::uint16_t>());
   if (const HRESULT result = reply.Finish(); Failed(result)) {
-    return result == kPageNotFound ? ZELTO_E_READ_FAILED : result;
+    // A page that the table lists was there, so the trace has lost its pages. Others, such as the
+    // one after the last of a MetaBlock, may never have been.
+    const bool lost =
+        result == kPageNotFound && HasPage({.metakey = key.metakey, .index = key.index});
+    return lost ? ZELTO_E_READ_FAILED : result;
   }
 
   const std::shared_ptr<const PageContent> content = PageContent::From(used, closed);

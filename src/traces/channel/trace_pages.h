@@ -49,10 +49,11 @@ class TracePages {
   };
 
   // ZELTO_E_DISCONNECTED if the page is not cached and the trace is not open, ZELTO_E_READ_FAILED
-  // if the server no longer has it: the trace was deleted or renamed, or its database deleted,
-  // since the table listed it. Any other failure means that the server cannot supply this page.
-  // The reply to `ahead` serves if it is for this page and the cache has none better; a request
-  // that never reached the server is sent again.
+  // if the server no longer has a page that the table lists, as after the trace was deleted or
+  // renamed, or its database deleted. Any other failure means that the server cannot supply this
+  // page, and says nothing of the others: the server has no page after the last of a MetaBlock,
+  // which may end in the middle of a value. The reply to `ahead` serves if it is for this page and
+  // the cache has none better; a request that never reached the server is sent again.
   HRESULT GetPage(std::uint32_t metakey, std::uint32_t index, QueryPage* page,
                   PageRequest* ahead = nullptr);
   // Asks for each page unless it is cached already, in one go, so that the requests leave

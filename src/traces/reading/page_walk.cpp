@@ -24,18 +24,13 @@ HRESULT PageWalk::NextQueryPage() {
 }
 
 HRESULT PageWalk::Advance() {
-  // The table drops a page only when it is loaded anew after the server has lost it, as the server
-  // loses the pages of a trace that is deleted or renamed.
-  if (!pages_.HasPage(place_)) {
-    page_ = {};
-    return ZELTO_E_READ_FAILED;
-  }
   // An open page was the last of its MetaBlock. To go on to pages that have come since would miss
   // what was added to this one.
   std::optional<PagePlace> next = place_was_open_ ? pages_.NextMetablock(place_, start_, end_)
                                                   : pages_.NextPage(place_, start_, end_);
   page_ = {};
-  if (!next || cancel_) return ZELTO_E_NO_MORE_DATA;
+  if (cancel_) return ZELTO_E_NO_MORE_DATA;
+  if (!next) return EndAfter(place_, ZELTO_E_NO_MORE_DATA);
 
   const HRESULT result = NQPage(*next);
   if (result == ZELTO_E_BAD_REPLY || result == E_ABORT) return ZELTO_E_NO_MORE_DATA;
@@ -64,7 +59,7 @@ HRESULT PageWalk::NQPage(PagePlace& place) {
     if (cancel_) return E_ABORT;
 
     const std::optional<PagePlace> next = pages_.NextPage(place, start_, end_);
-    if (!next) return ZELTO_E_BAD_REPLY;
+    if (!next) return EndAfter(place, ZELTO_E_BAD_REPLY);
     place = *next;
     skipped = true;
   }
@@ -73,6 +68,10 @@ HRESULT PageWalk::NQPage(PagePlace& place) {
     return ZELTO_E_NO_MORE_DATA;
   }
   return skipped ? S_FALSE : S_OK;
+}
+
+HRESULT PageWalk::EndAfter(const PagePlace& place, HRESULT end) const {
+  return pages_.HasPage(place) ? end : ZELTO_E_READ_FAILED;
 }
 
 }  // namespace jxhist

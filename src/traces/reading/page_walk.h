@@ -48,8 +48,14 @@ class PageWalk {
   HRESULT Advance();
   // Takes the page at `place`, or else the first after it that the server supplies, and moves
   // `place` there. S_FALSE if that left one out, ZELTO_E_BAD_REPLY if there is none, E_ABORT after
-  // a cancel.
+  // a cancel, ZELTO_E_READ_FAILED if the trace has lost its pages.
   HRESULT NQPage(PagePlace& place);
+  // What a walk that finds no page after `place` ends with: `end`, unless the table no longer
+  // lists `place` either. The table lets go of pages that the server no longer has, and the walk
+  // goes on from the next one that it lists; but where none is left, the trace has lost its pages,
+  // as one that is deleted or renamed does, and ZELTO_E_READ_FAILED says that the rest of the
+  // range is gone.
+  HRESULT EndAfter(const PagePlace& place, HRESULT end) const;
   void ArriveAt(const PagePlace& place);
 
   TracePages& pages_;
