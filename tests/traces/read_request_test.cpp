@@ -3,6 +3,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness/trace_fixture.h"
@@ -55,9 +56,9 @@ std::vector<HRESULT> CodesOf(const std::vector<Enumerator>& enumerators) {
 }
 
 // Of the first MetaBlock. u32 database | u32 trace | u32 metakey | u32 index
-Match SecondPageRequest() {
-  return Match([](const Message& request) {
-    return Match(RequestCode::kGetPage)(request) && request.body()[12] == 1;
+Match PageRequest(std::uint8_t index) {
+  return Match([index](const Message& request) {
+    return Match(RequestCode::kGetPage)(request) && request.body()[12] == index;
   });
 }
 
@@ -234,7 +235,7 @@ TEST_F(ReadRequestTest, ARangeStartsWithAllPiecesOfTheValueInForceAndNoOtherValu
 TEST_F(ReadRequestTest, AValueInForceThatCannotBeHadWholeIsABreak) {
   const Points stored = TextAmongOthers();
   Store(u"t", stored);
-  proxy_.Fail(SecondPageRequest().Always(), E_FAIL);
+  proxy_.Fail(PageRequest(1).Always(), E_FAIL);
   Open();
   const Points forward = {Break(kTime), stored[2]};
   EXPECT_EQ(Read(trace_, kTime + 1, kTime + 50), forward);
@@ -247,11 +248,38 @@ TEST_F(ReadRequestTest, AValueInForceThatCannotBeHadWholeIsABreak) {
 TEST_F(ReadRequestTest, AValueThatGoesOnAfterAGapComesAgainWhole) {
   const Points stored = TextAmongOthers();
   Store(u"t", stored);
-  proxy_.Fail(SecondPageRequest(), E_FAIL);
+  proxy_.Fail(PageRequest(1), E_FAIL);
   Open();
   // The first piece was given before the gap showed.
   EXPECT_EQ(WithPiecesJoined(Ask(0, 0)),
             (Points{Break(kTime), stored[0], Break(kTime), stored[1], stored[2]}));
+}
+
+// The server does not supply the first page, so the text in force after it cannot be had whole.
+// Another text follows at its time, with fewer pieces, as many or more. In the last row, the lost
+// text ends on the page where the other begins.
+TEST_F(ReadRequestTest, OnlyTheValueThatCannotBeHadWholeIsLeftOut) {
+  proxy_.Fail(PageRequest(0).Always(), E_FAIL);
+  const std::pair<std::size_t, std::size_t> lengths[] = {
+      {5000, 2000}, {5000, 3000}, {5000, 6000}, {2500, 2500}};
+  char16_t name[] = u"t0";
+  for (const auto& [lost_length, other_length] : lengths) {
+    ++name[1];
+    const std::u16string lost_text(lost_length, u'\u20AC');
+    const std::u16string other_text(other_length, u'\u20AC');
+    const Points stored = {{VarData(lost_text.c_str()), kTime},
+                           {VarData(other_text.c_str()), kTime},
+                           {VarData(u"b"), kTime + 100}};
+    Store(name, stored);
+    trace_ = OpenTrace(name, ComPtr<TraceReceiver>(receiver_.get()));
+    ASSERT_EQ(Read(trace_, 0, 0), (Points{Break(kTime), stored[1], stored[2]})) << other_length;
+    for (const auto& [start, end] : {std::pair<std::uint64_t, std::uint64_t>{0, 0},
+                                     {kTime, kTime},
+                                     {kTime + 50, kTime - 100}}) {
+      EXPECT_EQ(WithPiecesJoined(Ask(start, end)), Read(trace_, start, end))
+          << lost_length << " and " << other_length << ", " << start << " to " << end;
+    }
+  }
 }
 
 TEST_F(ReadRequestTest, ACancelStopsItsOwnRequestAndNoOther) {

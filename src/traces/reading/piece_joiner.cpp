@@ -6,6 +6,7 @@
 
 #include "traces/channel/trace_pages.h"
 #include "traces/reading/page_walk.h"
+#include "traces/reading/piece_trail.h"
 #include "values/byte_reader.h"
 #include "values/packed_string.h"
 
@@ -55,10 +56,6 @@ HRESULT MakeValue(TraceValueKind kind, ByteSpan bytes, VarData* value) {
 }
 
 }  // namespace
-
-bool MayShareValue(const TraceValueRecord& a, const TraceValueRecord& b) {
-  return a.kind == b.kind && a.time == b.time && a.piece.count == b.piece.count;
-}
 
 HRESULT PieceJoiner::Join(const QueryPage& page, const TraceValueRecord& piece,
                           VarData* value) const {

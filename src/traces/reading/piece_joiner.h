@@ -13,9 +13,6 @@ namespace jxhist {
 
 class TracePages;
 
-// Whether two pieces agree in all that the pieces of one value have in common.
-bool MayShareValue(const TraceValueRecord& a, const TraceValueRecord& b);
-
 // A piece and the page that holds it, which keeps its bytes.
 struct PlacedPiece {
   QueryPage page;

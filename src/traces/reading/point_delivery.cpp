@@ -47,13 +47,15 @@ HRESULT PointDelivery::DeliverRange() {
 
 HRESULT PointDelivery::DeliverWalkPage(const QueryPage& page, bool enters_range) {
   range_end_.EnterPage(page.metakey());
+  PagePoints points{.leading_break = page.follows_gap()};
   // The walk enters a MetaBlock at the start, and a page after a gap at its first record.
   std::vector<PlacedPiece> earlier;
   if (enters_range || page.follows_gap()) {
-    if (const HRESULT result = FindEarlierPieces(page, &earlier); Failed(result)) return result;
+    const HRESULT result = FindEarlierPieces(page, &earlier, &points.value_lost);
+    if (Failed(result)) return result;
   }
 
-  PagePoints points{.value_goes_on = !earlier.empty(), .leading_break = page.follows_gap()};
+  points.value_goes_on = !earlier.empty();
   for (auto group = earlier.begin(); group != earlier.end();) {
     const QueryPage& holder = group->page;
     std::vector<TraceValueRecord> pieces;
@@ -71,15 +73,15 @@ HRESULT PointDelivery::DeliverWalkPage(const QueryPage& page, bool enters_range)
   return S_OK;
 }
 
-HRESULT PointDelivery::FindEarlierPieces(const QueryPage& page, std::vector<PlacedPiece>* pieces) {
+HRESULT PointDelivery::FindEarlierPieces(const QueryPage& page, std::vector<PlacedPiece>* pieces,
+                                         bool* value_lost) const {
   const std::optional<TraceValueRecord> piece = LaterPieceInForce(page);
   if (!piece) return S_OK;
   const HRESULT result = joiner_.EarlierPieces(page, *piece, pieces);
-  if (result == S_FALSE) {
-    pieces->clear();
-    range_end_.LoseValue(*piece);
-  }
-  return result;
+  if (result != S_FALSE) return result;
+  pieces->clear();
+  *value_lost = true;
+  return S_OK;
 }
 
 std::optional<TraceValueRecord> PointDelivery::LaterPieceInForce(const QueryPage& page) const {
@@ -106,9 +108,9 @@ HRESULT PointDelivery::DeliverAwaitedPieces(QueryPage page) {
 
 void PointDelivery::DeliverPage(const QueryPage& page, PagePoints points) {
   points.records = Cracker(page.bytes(), start_, end_);
-  Give(page, std::move(points));
+  Give(page, points);
   // The application may read its enumerators in any order, or not at all.
-  range_end_.PassOver(page.bytes());
+  range_end_.PassOver(page.bytes(), std::move(points));
 }
 
 void PointDelivery::Give(const QueryPage& page, PagePoints points) {

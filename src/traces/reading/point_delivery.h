@@ -27,7 +27,8 @@ class PointDelivery {
   // Where the walk enters the range, the value in force at the start may have begun on an earlier
   // page. Its earlier pieces, found as a query finds them, go first; a value that cannot be had
   // whole stands as a break.
-  HRESULT FindEarlierPieces(const QueryPage& page, std::vector<PlacedPiece>* pieces);
+  HRESULT FindEarlierPieces(const QueryPage& page, std::vector<PlacedPiece>* pieces,
+                            bool* value_lost) const;
   // The first value that the page gives from the start, if it is a piece that has others before it.
   std::optional<TraceValueRecord> LaterPieceInForce(const QueryPage& page) const;
   // The walk turns away after the first record past the end, although its value may go on.
