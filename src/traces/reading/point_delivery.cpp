@@ -75,22 +75,25 @@ HRESULT PointDelivery::DeliverWalkPage(const QueryPage& page, bool enters_range)
 
 HRESULT PointDelivery::FindEarlierPieces(const QueryPage& page, std::vector<PlacedPiece>* pieces,
                                          bool* value_lost) const {
-  const std::optional<TraceValueRecord> piece = LaterPieceInForce(page);
-  if (!piece) return S_OK;
-  const HRESULT result = joiner_.EarlierPieces(page, *piece, pieces);
+  const std::optional<TraceValueRecord> first = ValueGoingOn(page);
+  if (!first) return S_OK;
+  const bool is_mark = first->kind == TraceValueKind::kMark;
+  const HRESULT result = is_mark ? joiner_.HeldPieces(page, *first, pieces)
+                                 : joiner_.EarlierPieces(page, *first, pieces);
   if (result != S_FALSE) return result;
   pieces->clear();
-  *value_lost = true;
+  // A query makes a break of such a piece, and passes over such a mark.
+  *value_lost = !is_mark;
   return S_OK;
 }
 
-std::optional<TraceValueRecord> PointDelivery::LaterPieceInForce(const QueryPage& page) const {
+std::optional<TraceValueRecord> PointDelivery::ValueGoingOn(const QueryPage& page) const {
   Cracker cracker(page.bytes(), start_, end_);
   PieceRangeEnd range_end = range_end_;
   for (TraceValueRecord record; cracker.next(&record);) {
     const bool admitted = range_end.Admit(record);
     if (record.kind == TraceValueKind::kBreak) continue;
-    if (admitted && record.IsLaterPiece()) return record;
+    if (admitted && (record.IsLaterPiece() || record.kind == TraceValueKind::kMark)) return record;
     break;
   }
   return std::nullopt;

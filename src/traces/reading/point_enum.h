@@ -58,8 +58,8 @@ class PieceRangeEnd {
 
 // What a PointEnum gives of its page.
 struct PagePoints {
-  // Given first, whatever the range: pieces of the page that belong to the value in force at the
-  // start but come before it.
+  // Given first, whatever the range: pieces of the page that come before the record in force at the
+  // start and belong to its value, or to the value that it holds if it is a mark.
   std::vector<TraceValueRecord> earlier;
   // Decodes the page. Those of its records that the range admits follow.
   Cracker records;
