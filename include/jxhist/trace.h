@@ -41,6 +41,11 @@ class IZeltoTraceReceiver : public IUnknown {
   /// In that last call, ZELTO_E_NO_MORE_DATA means that there was nothing to read, and any other
   /// failure that the range was not read to its end: ZELTO_E_READ_FAILED, for one, if the trace was
   /// deleted or renamed, or its database deleted, meanwhile. Take a reference to keep `points`.
+  ///
+  /// The first pages given may hold pieces from before the start: the earlier pieces of the value
+  /// in force there or, if that is a mark, all those of the value that it holds. Pieces may also
+  /// come twice: a value that goes on after a gap in the data comes again whole, although its
+  /// pieces before the gap came already.
   virtual void OnPoints(std::uint32_t id, HRESULT result, IZeltoTracePointEnumerator* points) = 0;
 
   /// Reports the connection's progress, on one of the library's threads or from within the factory.
@@ -104,7 +109,9 @@ class IZeltoTrace : public IUnknown {
   virtual HRESULT GetPointCount(std::uint64_t start, std::uint64_t end, std::uint32_t timeout_ms,
                                 std::uint32_t* count) = 0;
 
-  /// Queues a read of a range. Its answer comes to OnPoints, with the id stored in `*id`.
+  /// Queues a read of a range. Its answer comes to OnPoints, with the id stored in `*id`. With the
+  /// pieces of each value joined, and each mark taken as the text or bytes before it at the mark's
+  /// time, it gives what CreateQuery gives, and the further pieces that OnPoints tells of.
   virtual HRESULT RequestPoints(std::uint64_t start, std::uint64_t end, std::uint32_t* id) = 0;
 
   /// Drops a queued request unanswered, or stops the read of points that is being answered, whose

@@ -81,6 +81,8 @@ inline constexpr HRESULT ZELTO_S_LAST_PIECE_BYTES = MakeResult(0x0ABC0126);
 inline constexpr HRESULT ZELTO_S_END_MARK = MakeResult(0x0ABC0127);
 
 /// The points of one page of a range. It may be kept, with a reference, and read on any one thread.
+/// The first of a range may give pieces from before its start, and pieces may come twice after a
+/// gap in the data (see IZeltoTraceReceiver::OnPoints).
 class IZeltoTracePointEnumerator : public IUnknown {
  public:
   static constexpr IID kIid{

@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness/trace_fixture.h"
@@ -55,9 +57,9 @@ std::vector<HRESULT> CodesOf(const std::vector<Enumerator>& enumerators) {
 }
 
 // Of the first MetaBlock. u32 database | u32 trace | u32 metakey | u32 index
-Match SecondPageRequest() {
-  return Match([](const Message& request) {
-    return Match(RequestCode::kGetPage)(request) && request.body()[12] == 1;
+Match PageRequest(std::uint8_t index) {
+  return Match([index](const Message& request) {
+    return Match(RequestCode::kGetPage)(request) && request.body()[12] == index;
   });
 }
 
@@ -79,29 +81,35 @@ VarData ValueOfPieces(HRESULT last, const std::vector<std::uint8_t>& block) {
 
 // What the enumerators give, in their order, with the pieces of each value joined as an
 // application joins them: from any piece to the next last one. A break drops a value that is not
-// yet whole.
+// yet whole. A mark repeats the text or bytes that came last, and gives nothing where none did.
 Points WithPiecesJoined(const std::vector<Enumerator>& enumerators) {
   Points points;
   std::vector<std::uint8_t> block;
-  Point point;
+  std::optional<VarData> held;
   std::uint16_t flag = 0;
   for (const Enumerator& page : enumerators) {
-    for (HRESULT code = S_OK;
-         Succeeded(code = page->Next(&point.value, &point.time, &point.quality, &flag));) {
-      if (!IsPiece(code)) {
-        if (point.value.tag() == VarTag::kMarker) block.clear();
-        points.push_back(point);
-        continue;
-      }
-      const void* bytes = nullptr;
-      std::uint32_t size = 0;
-      EXPECT_TRUE(point.value.GetRaw(&bytes, &size)) << point;
-      block.insert(block.end(), static_cast<const std::uint8_t*>(bytes),
-                   static_cast<const std::uint8_t*>(bytes) + size);
-      if (code == ZELTO_S_LAST_PIECE_NARROW || code == ZELTO_S_LAST_PIECE_WIDE ||
-          code == ZELTO_S_LAST_PIECE_BYTES) {
-        points.push_back({ValueOfPieces(code, block), point.time, point.quality});
+    for (;;) {
+      Point point;
+      const HRESULT code = page->Next(&point.value, &point.time, &point.quality, &flag);
+      if (Failed(code)) break;
+      if (code == ZELTO_S_END_MARK) {
+        if (held) points.push_back({*held, point.time, point.quality});
+      } else if (!IsPiece(code)) {
         block.clear();
+        held.reset();
+        points.push_back(point);
+      } else {
+        const void* bytes = nullptr;
+        std::uint32_t size = 0;
+        EXPECT_TRUE(point.value.GetRaw(&bytes, &size)) << point;
+        block.insert(block.end(), static_cast<const std::uint8_t*>(bytes),
+                     static_cast<const std::uint8_t*>(bytes) + size);
+        if (code == ZELTO_S_LAST_PIECE_NARROW || code == ZELTO_S_LAST_PIECE_WIDE ||
+            code == ZELTO_S_LAST_PIECE_BYTES) {
+          held = ValueOfPieces(code, block);
+          points.push_back({*held, point.time, point.quality});
+          block.clear();
+        }
       }
     }
   }
@@ -234,7 +242,7 @@ TEST_F(ReadRequestTest, ARangeStartsWithAllPiecesOfTheValueInForceAndNoOtherValu
 TEST_F(ReadRequestTest, AValueInForceThatCannotBeHadWholeIsABreak) {
   const Points stored = TextAmongOthers();
   Store(u"t", stored);
-  proxy_.Fail(SecondPageRequest().Always(), E_FAIL);
+  proxy_.Fail(PageRequest(1).Always(), E_FAIL);
   Open();
   const Points forward = {Break(kTime), stored[2]};
   EXPECT_EQ(Read(trace_, kTime + 1, kTime + 50), forward);
@@ -247,11 +255,67 @@ TEST_F(ReadRequestTest, AValueInForceThatCannotBeHadWholeIsABreak) {
 TEST_F(ReadRequestTest, AValueThatGoesOnAfterAGapComesAgainWhole) {
   const Points stored = TextAmongOthers();
   Store(u"t", stored);
-  proxy_.Fail(SecondPageRequest(), E_FAIL);
+  proxy_.Fail(PageRequest(1), E_FAIL);
   Open();
   // The first piece was given before the gap showed.
   EXPECT_EQ(WithPiecesJoined(Ask(0, 0)),
             (Points{Break(kTime), stored[0], Break(kTime), stored[1], stored[2]}));
+}
+
+// The server does not supply the first page, so the text in force after it cannot be had whole.
+// Another text follows at its time, with fewer pieces, as many or more. In the last row, the lost
+// text ends on the page where the other begins.
+TEST_F(ReadRequestTest, OnlyTheValueThatCannotBeHadWholeIsLeftOut) {
+  proxy_.Fail(PageRequest(0).Always(), E_FAIL);
+  const std::pair<std::size_t, std::size_t> lengths[] = {
+      {5000, 2000}, {5000, 3000}, {5000, 6000}, {2500, 2500}};
+  char16_t name[] = u"t0";
+  for (const auto& [lost_length, other_length] : lengths) {
+    ++name[1];
+    const std::u16string lost_text(lost_length, u'\u20AC');
+    const std::u16string other_text(other_length, u'\u20AC');
+    const Points stored = {{VarData(lost_text.c_str()), kTime},
+                           {VarData(other_text.c_str()), kTime},
+                           {VarData(u"b"), kTime + 100}};
+    Store(name, stored);
+    trace_ = OpenTrace(name, ComPtr<TraceReceiver>(receiver_.get()));
+    ASSERT_EQ(Read(trace_, 0, 0), (Points{Break(kTime), stored[1], stored[2]})) << other_length;
+    for (const auto& [start, end] : {std::pair<std::uint64_t, std::uint64_t>{0, 0},
+                                     {kTime, kTime},
+                                     {kTime + 50, kTime - 100}}) {
+      EXPECT_EQ(WithPiecesJoined(Ask(start, end)), Read(trace_, start, end))
+          << lost_length << " and " << other_length << ", " << start << " to " << end;
+    }
+  }
+}
+
+// A mark says that the bytes before it still hold. A range that begins at the mark gives them
+// first.
+TEST_F(ReadRequestTest, ARangeThatBeginsAtAMarkGivesTheValueThatItHolds) {
+  const Point bytes = Bytes(10'000, 10);
+  const Point next{VarData("next"), 30};
+  {
+    const TestLogger logger = OpenLogger(u"t");
+    Log(logger, {bytes});
+    const VarData end_of_data = Break(0).value;
+    ASSERT_EQ(logger->LogValue(&end_of_data, 20, 20, 0), S_OK);
+    Log(logger, {next});
+  }
+  Open();
+  const Point held{bytes.value, 20};
+  ASSERT_EQ(Read(trace_, 25, 0), (Points{held, Break(30), next}));
+  EXPECT_THAT(CodesOf(Ask(25, 0)),
+              ElementsAre(ZELTO_S_PIECE_BYTES, ZELTO_S_PIECE_BYTES, ZELTO_S_LAST_PIECE_BYTES,
+                          ZELTO_S_END_MARK, S_OK, ZELTO_S_LAST_PIECE_NARROW));
+
+  const std::uint64_t times[] = {0, 10, 15, 20, 25, 30, 35};
+  for (const std::uint64_t start : times) {
+    for (const std::uint64_t end : times) {
+      Points expected = Read(trace_, start, end);
+      if (!expected.empty() && expected.front() == held) expected.insert(expected.begin(), bytes);
+      EXPECT_EQ(WithPiecesJoined(Ask(start, end)), expected) << start << " to " << end;
+    }
+  }
 }
 
 TEST_F(ReadRequestTest, ACancelStopsItsOwnRequestAndNoOther) {

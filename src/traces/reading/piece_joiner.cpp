@@ -6,6 +6,7 @@
 
 #include "traces/channel/trace_pages.h"
 #include "traces/reading/page_walk.h"
+#include "traces/reading/piece_trail.h"
 #include "values/byte_reader.h"
 #include "values/packed_string.h"
 
@@ -56,41 +57,26 @@ HRESULT MakeValue(TraceValueKind kind, ByteSpan bytes, VarData* value) {
 
 }  // namespace
 
-bool MayShareValue(const TraceValueRecord& a, const TraceValueRecord& b) {
-  return a.kind == b.kind && a.time == b.time && a.piece.count == b.piece.count;
-}
-
 HRESULT PieceJoiner::Join(const QueryPage& page, const TraceValueRecord& piece,
                           VarData* value) const {
-  const auto& [bytes, number, count] = piece.piece;
-  if (number == 0 || number > count) return S_FALSE;
-  if (count == 1) return MakeValue(piece.kind, bytes, value);
-
-  std::vector<PlacedPiece> earlier;
-  std::vector<PlacedPiece> later;
-  HRESULT result = EarlierPieces(page, piece, &earlier);
-  if (result == S_OK) result = Gather(page, piece, Direction::kLater, &later);
+  if (piece.piece.number == 1 && piece.piece.count == 1) {
+    return MakeValue(piece.kind, piece.piece.bytes, value);
+  }
+  std::vector<PlacedPiece> pieces;
+  const HRESULT result = AllPieces(page, piece, &pieces);
   if (result != S_OK) return result;
   std::vector<std::uint8_t> whole;
-  const auto append = [&whole](ByteSpan part) {
-    whole.insert(whole.end(), part.begin(), part.end());
-  };
-  for (const PlacedPiece& part : earlier) append(part.record.piece.bytes);
-  append(bytes);
-  for (const PlacedPiece& part : later) append(part.record.piece.bytes);
+  for (const PlacedPiece& part : pieces) {
+    whole.insert(whole.end(), part.record.piece.bytes.begin(), part.record.piece.bytes.end());
+  }
   return MakeValue(piece.kind, whole, value);
 }
 
 HRESULT PieceJoiner::JoinMarked(const QueryPage& page, const TraceValueRecord& mark,
                                 VarData* value) const {
-  QueryPage earlier;
-  for (const QueryPage* current = &page;; current = &earlier) {
-    if (const auto last = LastBeforeMark(*current, mark.time)) {
-      return last->IsPiece() ? Join(*current, *last, value) : S_FALSE;
-    }
-    const HRESULT result = GetNeighbour(*current, Direction::kEarlier, &earlier);
-    if (result != S_OK) return result;
-  }
+  PlacedPiece held;
+  const HRESULT result = FindHeld(page, mark, &held);
+  return result == S_OK ? Join(held.page, held.record, value) : result;
 }
 
 HRESULT PieceJoiner::EarlierPieces(const QueryPage& page, const TraceValueRecord& piece,
@@ -99,6 +85,42 @@ HRESULT PieceJoiner::EarlierPieces(const QueryPage& page, const TraceValueRecord
   const HRESULT result = Gather(page, piece, Direction::kEarlier, pieces);
   std::ranges::reverse(*pieces);
   return result;
+}
+
+HRESULT PieceJoiner::HeldPieces(const QueryPage& page, const TraceValueRecord& mark,
+                                std::vector<PlacedPiece>* pieces) const {
+  pieces->clear();
+  PlacedPiece held;
+  const HRESULT result = FindHeld(page, mark, &held);
+  return result == S_OK ? AllPieces(held.page, held.record, pieces) : result;
+}
+
+HRESULT PieceJoiner::AllPieces(const QueryPage& page, const TraceValueRecord& piece,
+                               std::vector<PlacedPiece>* pieces) const {
+  if (piece.piece.number == 0 || piece.piece.number > piece.piece.count) return S_FALSE;
+  HRESULT result = EarlierPieces(page, piece, pieces);
+  if (result == S_OK) {
+    pieces->push_back({page, piece});
+    result = Gather(page, piece, Direction::kLater, pieces);
+  }
+  if (result != S_OK) pieces->clear();
+  return result;
+}
+
+HRESULT PieceJoiner::FindHeld(const QueryPage& page, const TraceValueRecord& mark,
+                              PlacedPiece* held) const {
+  QueryPage current = page;
+  for (;;) {
+    if (const auto last = LastBeforeMark(current, mark.time)) {
+      if (!last->IsPiece()) return S_FALSE;
+      *held = {std::move(current), *last};
+      return S_OK;
+    }
+    QueryPage earlier;
+    const HRESULT result = GetNeighbour(current, Direction::kEarlier, &earlier);
+    if (result != S_OK) return result;
+    current = std::move(earlier);
+  }
 }
 
 HRESULT PieceJoiner::Gather(const QueryPage& page, const TraceValueRecord& piece,

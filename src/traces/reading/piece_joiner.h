@@ -13,9 +13,6 @@ namespace jxhist {
 
 class TracePages;
 
-// Whether two pieces agree in all that the pieces of one value have in common.
-bool MayShareValue(const TraceValueRecord& a, const TraceValueRecord& b);
-
 // A piece and the page that holds it, which keeps its bytes.
 struct PlacedPiece {
   QueryPage page;
@@ -25,8 +22,9 @@ struct PlacedPiece {
 // Puts text and byte values together. It fetches neighbouring pages itself, because the pieces of a
 // range's first and last value reach beyond the pages of the range.
 //
-// Both calls return S_FALSE and store nothing if there is no whole value, ZELTO_E_DISCONNECTED if
-// the connection is lost, and ZELTO_E_NO_MORE_DATA if they need a further page after a cancel.
+// Each call returns S_FALSE and stores nothing if there is no whole value, ZELTO_E_DISCONNECTED if
+// the connection is lost, ZELTO_E_READ_FAILED if the server no longer has a page that it needs,
+// ZELTO_E_NO_MORE_DATA if it needs a further page after a cancel, and E_OUTOFMEMORY.
 class PieceJoiner {
  public:
   PieceJoiner(TracePages& pages, const std::atomic<bool>& cancel)
@@ -36,14 +34,26 @@ class PieceJoiner {
   HRESULT Join(const QueryPage& page, const TraceValueRecord& piece, VarData* value) const;
   // The value that still holds at `mark`, a record of `page`.
   HRESULT JoinMarked(const QueryPage& page, const TraceValueRecord& mark, VarData* value) const;
-  // Replaces `*pieces` with those of the value of `piece`, a record of `page`, that come before
-  // it, the first piece first. A reader that meets a value midway gives them as they lie.
+
+  // These two replace `*pieces` with pieces in their order, for a reader of single pieces.
+
+  // Those of the value of `piece`, a record of `page`, that come before it. A reader that meets a
+  // value midway gives them as they lie.
   HRESULT EarlierPieces(const QueryPage& page, const TraceValueRecord& piece,
                         std::vector<PlacedPiece>* pieces) const;
+  // All those of the value that still holds at `mark`, a record of `page`. A reader that meets the
+  // mark before that value gives them before it.
+  HRESULT HeldPieces(const QueryPage& page, const TraceValueRecord& mark,
+                     std::vector<PlacedPiece>* pieces) const;
 
  private:
   enum class Direction : std::int8_t { kEarlier = -1, kLater = 1 };
 
+  // Replaces `*pieces` with all those of the value of `piece`, a record of `page`.
+  HRESULT AllPieces(const QueryPage& page, const TraceValueRecord& piece,
+                    std::vector<PlacedPiece>* pieces) const;
+  // The last record before `mark` that is not a mark, if it is a piece.
+  HRESULT FindHeld(const QueryPage& page, const TraceValueRecord& mark, PlacedPiece* held) const;
   // Appends the pieces on one side of `piece`, nearest first.
   HRESULT Gather(const QueryPage& page, const TraceValueRecord& piece, Direction direction,
                  std::vector<PlacedPiece>* pieces) const;

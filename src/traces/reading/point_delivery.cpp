@@ -47,13 +47,15 @@ HRESULT PointDelivery::DeliverRange() {
 
 HRESULT PointDelivery::DeliverWalkPage(const QueryPage& page, bool enters_range) {
   range_end_.EnterPage(page.metakey());
+  PagePoints points{.leading_break = page.follows_gap()};
   // The walk enters a MetaBlock at the start, and a page after a gap at its first record.
   std::vector<PlacedPiece> earlier;
   if (enters_range || page.follows_gap()) {
-    if (const HRESULT result = FindEarlierPieces(page, &earlier); Failed(result)) return result;
+    const HRESULT result = FindEarlierPieces(page, &earlier, &points.value_lost);
+    if (Failed(result)) return result;
   }
 
-  PagePoints points{.value_goes_on = !earlier.empty(), .leading_break = page.follows_gap()};
+  points.value_goes_on = !earlier.empty();
   for (auto group = earlier.begin(); group != earlier.end();) {
     const QueryPage& holder = group->page;
     std::vector<TraceValueRecord> pieces;
@@ -71,24 +73,27 @@ HRESULT PointDelivery::DeliverWalkPage(const QueryPage& page, bool enters_range)
   return S_OK;
 }
 
-HRESULT PointDelivery::FindEarlierPieces(const QueryPage& page, std::vector<PlacedPiece>* pieces) {
-  const std::optional<TraceValueRecord> piece = LaterPieceInForce(page);
-  if (!piece) return S_OK;
-  const HRESULT result = joiner_.EarlierPieces(page, *piece, pieces);
-  if (result == S_FALSE) {
-    pieces->clear();
-    range_end_.LoseValue(*piece);
-  }
-  return result;
+HRESULT PointDelivery::FindEarlierPieces(const QueryPage& page, std::vector<PlacedPiece>* pieces,
+                                         bool* value_lost) const {
+  const std::optional<TraceValueRecord> first = ValueGoingOn(page);
+  if (!first) return S_OK;
+  const bool is_mark = first->kind == TraceValueKind::kMark;
+  const HRESULT result = is_mark ? joiner_.HeldPieces(page, *first, pieces)
+                                 : joiner_.EarlierPieces(page, *first, pieces);
+  if (result != S_FALSE) return result;
+  pieces->clear();
+  // A query makes a break of such a piece, and passes over such a mark.
+  *value_lost = !is_mark;
+  return S_OK;
 }
 
-std::optional<TraceValueRecord> PointDelivery::LaterPieceInForce(const QueryPage& page) const {
+std::optional<TraceValueRecord> PointDelivery::ValueGoingOn(const QueryPage& page) const {
   Cracker cracker(page.bytes(), start_, end_);
   PieceRangeEnd range_end = range_end_;
   for (TraceValueRecord record; cracker.next(&record);) {
     const bool admitted = range_end.Admit(record);
     if (record.kind == TraceValueKind::kBreak) continue;
-    if (admitted && record.IsLaterPiece()) return record;
+    if (admitted && (record.IsLaterPiece() || record.kind == TraceValueKind::kMark)) return record;
     break;
   }
   return std::nullopt;
@@ -106,9 +111,9 @@ HRESULT PointDelivery::DeliverAwaitedPieces(QueryPage page) {
 
 void PointDelivery::DeliverPage(const QueryPage& page, PagePoints points) {
   points.records = Cracker(page.bytes(), start_, end_);
-  Give(page, std::move(points));
+  Give(page, points);
   // The application may read its enumerators in any order, or not at all.
-  range_end_.PassOver(page.bytes());
+  range_end_.PassOver(page.bytes(), std::move(points));
 }
 
 void PointDelivery::Give(const QueryPage& page, PagePoints points) {

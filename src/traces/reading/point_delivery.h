@@ -24,12 +24,15 @@ class PointDelivery {
   HRESULT DeliverRange();
   // `enters_range` for the first page of the walk.
   HRESULT DeliverWalkPage(const QueryPage& page, bool enters_range);
-  // Where the walk enters the range, the value in force at the start may have begun on an earlier
-  // page. Its earlier pieces, found as a query finds them, go first; a value that cannot be had
-  // whole stands as a break.
-  HRESULT FindEarlierPieces(const QueryPage& page, std::vector<PlacedPiece>* pieces);
-  // The first value that the page gives from the start, if it is a piece that has others before it.
-  std::optional<TraceValueRecord> LaterPieceInForce(const QueryPage& page) const;
+  // Where the walk enters the range, the value in force at the start may have begun before the
+  // page's records of the range: at a later piece, with the pieces before it; at a mark, with the
+  // value that it holds. Those pieces, found as a query finds them, go first. A piece whose value
+  // cannot be had whole stands as a break, and a mark whose value cannot be found stands alone.
+  HRESULT FindEarlierPieces(const QueryPage& page, std::vector<PlacedPiece>* pieces,
+                            bool* value_lost) const;
+  // The first record other than a break that the page gives from the start, if it goes on with a
+  // value that began before it: a later piece, or a mark.
+  std::optional<TraceValueRecord> ValueGoingOn(const QueryPage& page) const;
   // The walk turns away after the first record past the end, although its value may go on.
   HRESULT DeliverAwaitedPieces(QueryPage page);
   // Gives `points` with the page's records of the range.

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "traces/reading/piece_joiner.h"
 #include "values/boundary.h"
 
 namespace jxhist {
@@ -40,65 +39,49 @@ HRESULT StoreValue(const TraceValueRecord& record, VarData* value) {
   return S_OK;
 }
 
+GapBreak GapBreakFor(const PagePoints& points) {
+  GapBreak gap_break;
+  if (points.leading_break) gap_break.NoteGap();
+  return gap_break;
+}
+
 }  // namespace
 
 bool PieceRangeEnd::Admit(const TraceValueRecord& record) {
   const bool is_awaited = record.IsPiece() && awaited_piece_ == record.piece.number;
   awaited_piece_.reset();
+  // A lost value's pieces are left out until another value begins.
+  if (record.IsPiece() && !pieces_.Continues(record)) value_lost_ = false;
   if (!range_end_.Admit(record.time) && !is_awaited) return false;
-  if (lost_piece_ && record.IsPiece() && MayShareValue(*lost_piece_, record) &&
-      record.piece.number > lost_piece_->piece.number) {
-    return false;
-  }
+  if (record.IsPiece() && value_lost_) return false;
   if (record.IsPiece() && record.time > end_ && record.piece.number < record.piece.count) {
     awaited_piece_ = record.piece.number + 1;
   }
   return true;
 }
 
-void PieceRangeEnd::PassOver(ByteSpan page) {
-  // Nothing before the record in force at the end has any bearing.
+void PieceRangeEnd::PassOver(ByteSpan page, PagePoints points) {
+  if (points.value_lost) {
+    // Which pieces go on with the lost value shows only from its first one on.
+    PageRecords records(std::move(points), *this);
+    for (TraceValueRecord record; records.Next(&record);) {
+    }
+    *this = records.range_end();
+    return;
+  }
+  // Otherwise nothing before the record in force at the end has any bearing.
   Cracker cracker(page, end_, end_);
   for (TraceValueRecord record; cracker.next(&record);) Admit(record);
 }
 
-PointEnum::PointEnum(QueryPage page, MasterBase& master, PagePoints points,
-                     const PieceRangeEnd& range_end,
-                     std::shared_ptr<const std::atomic<bool>> cancel)
-    : master_(&master),
-      page_(std::move(page)),
-      cancel_(std::move(cancel)),
-      earlier_(std::move(points.earlier)),
+PageRecords::PageRecords(PagePoints points, const PieceRangeEnd& range_end)
+    : earlier_(std::move(points.earlier)),
       cracker_(points.records),
       skips_break_(points.value_goes_on),
-      range_end_(range_end) {
-  if (points.leading_break) gap_break_.NoteGap();
-}
+      loses_value_(points.value_lost),
+      range_end_(range_end) {}
 
-HRESULT PointEnum::Next(VarData* value, std::uint64_t* time, std::uint32_t* quality,
-                        std::uint16_t* flag) {
-  if (value == nullptr || time == nullptr || quality == nullptr || flag == nullptr) {
-    return E_INVALIDARG;
-  }
-  return NoThrow([&] {
-    if (!record_waits_) {
-      record_waits_ = gap_break_.Next(&record_, [&] { return ReadRecord(&record_); });
-    }
-    if (!record_waits_ || *cancel_) {
-      value->Clear();
-      return ZELTO_E_NO_MORE_DATA;
-    }
-    if (range_end_.IsLost(record_)) record_.kind = TraceValueKind::kBreak;
-    const HRESULT result = StoreValue(record_, value);
-    record_waits_ = false;
-    *time = record_.time;
-    *quality = record_.quality;
-    *flag = record_.IsStepped() ? 1 : 0;
-    return result;
-  });
-}
-
-bool PointEnum::ReadRecord(TraceValueRecord* record) {
+bool PageRecords::Next(TraceValueRecord* record) {
   if (earlier_given_ < earlier_.size()) {
     *record = earlier_[earlier_given_++];
     return true;
@@ -107,9 +90,44 @@ bool PointEnum::ReadRecord(TraceValueRecord* record) {
     if (!range_end_.Admit(*record)) continue;
     if (skips_break_ && record->kind == TraceValueKind::kBreak) continue;
     skips_break_ = false;
+    if (record->IsPiece() && std::exchange(loses_value_, false)) {
+      range_end_.LoseValue();
+      record->kind = TraceValueKind::kBreak;
+    }
     return true;
   }
   return false;
+}
+
+PointEnum::PointEnum(QueryPage page, MasterBase& master, PagePoints points,
+                     const PieceRangeEnd& range_end,
+                     std::shared_ptr<const std::atomic<bool>> cancel)
+    : master_(&master),
+      page_(std::move(page)),
+      cancel_(std::move(cancel)),
+      gap_break_(GapBreakFor(points)),
+      records_(std::move(points), range_end) {}
+
+HRESULT PointEnum::Next(VarData* value, std::uint64_t* time, std::uint32_t* quality,
+                        std::uint16_t* flag) {
+  if (value == nullptr || time == nullptr || quality == nullptr || flag == nullptr) {
+    return E_INVALIDARG;
+  }
+  return NoThrow([&] {
+    if (!record_waits_) {
+      record_waits_ = gap_break_.Next(&record_, [&] { return records_.Next(&record_); });
+    }
+    if (!record_waits_ || *cancel_) {
+      value->Clear();
+      return ZELTO_E_NO_MORE_DATA;
+    }
+    const HRESULT result = StoreValue(record_, value);
+    record_waits_ = false;
+    *time = record_.time;
+    *quality = record_.quality;
+    *flag = record_.IsStepped() ? 1 : 0;
+    return result;
+  });
 }
 
 }  // namespace jxhist

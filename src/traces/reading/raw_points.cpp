@@ -47,17 +47,13 @@ HRESULT RawPoints::ValueOfOther(const TraceValueRecord& record, VarData* value) 
 
 HRESULT RawPoints::ValueOfPiece(const TraceValueRecord& piece, VarData* value) {
   // The whole value was given when the first of its pieces came by.
-  const bool given =
-      MayShareValue(last_piece_, piece) && piece.piece.number > last_piece_.piece.number;
-  if (!given) {
-    mark_value_.Clear();
-    const HRESULT result = joiner_.Join(records_.page(), piece, &mark_value_);
-    if (Failed(result)) return result;
-    *value = mark_value_;
-    if (result == S_FALSE) value->SetType8();
-  }
-  last_piece_ = piece;
-  return given ? S_FALSE : S_OK;
+  if (pieces_.Continues(piece)) return S_FALSE;
+  mark_value_.Clear();
+  const HRESULT result = joiner_.Join(records_.page(), piece, &mark_value_);
+  if (Failed(result)) return result;
+  *value = mark_value_;
+  if (result == S_FALSE) value->SetType8();
+  return S_OK;
 }
 
 HRESULT RawPoints::ValueOfMark(const TraceValueRecord& mark, VarData* value) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "traces/reading/piece_joiner.h"
+#include "traces/reading/piece_trail.h"
 #include "traces/reading/point_source.h"
 #include "traces/reading/record_stream.h"
 
@@ -41,8 +42,8 @@ class RawPoints final : public PointSource {
   TraceValueRecord record_;
   // Whether that record has yet to be made into a point.
   bool record_waits_ = false;
-  // The latest piece that was read. Its bytes are gone.
-  TraceValueRecord last_piece_;
+  // The pieces read so far. Where one goes on with a value, that value was given already.
+  PieceTrail pieces_;
   // The text or bytes of the latest point; empty if it had none.
   VarData mark_value_;
 };
