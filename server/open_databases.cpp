@@ -87,30 +87,40 @@ void OpenDatabases::RemoveIfEmpty(std::shared_ptr<Database> database) {
 
 std::vector<std::shared_ptr<Database>> OpenDatabases::WaitForExpired(const std::stop_token& stop) {
   const ScopedLock lock(lock_);
-  std::vector<std::shared_ptr<Database>> expired;
   while (!stop.stop_requested()) {
     const TimePoint now = std::chrono::steady_clock::now();
     std::optional<TimePoint> next;
-    // Room first, so that a want of memory leaves the table as it was.
-    expired.reserve(entries_.size());
-    std::erase_if(entries_, [&](auto& entry) {
-      const std::optional<TimePoint>& since = entry.second.unused_since;
-      if (!since) return false;
-      const TimePoint due = *since + keep_unused_;
-      if (due > now) {
+    std::size_t expired = 0;
+    for (const auto& [file, entry] : entries_) {
+      if (!entry.unused_since) continue;
+      const TimePoint due = *entry.unused_since + keep_unused_;
+      if (due <= now) {
+        ++expired;
+      } else {
         next = std::min(next.value_or(due), due);
-        return false;
       }
-      expired.push_back(std::move(entry.second.database));
-      return true;
-    });
-    if (!expired.empty()) break;
+    }
+    if (expired > 0) return TakeExpired(now, expired);
     if (next) {
       changed_.WaitUntil(lock_, *next);
     } else {
       changed_.Wait(lock_);
     }
   }
+  return {};
+}
+
+// Room first, so that a want of memory leaves the table as it was.
+std::vector<std::shared_ptr<Database>> OpenDatabases::TakeExpired(TimePoint now,
+                                                                  std::size_t count) {
+  std::vector<std::shared_ptr<Database>> expired;
+  expired.reserve(count);
+  std::erase_if(entries_, [&](auto& entry) {
+    const std::optional<TimePoint>& since = entry.second.unused_since;
+    if (!since || *since + keep_unused_ > now) return false;
+    expired.push_back(std::move(entry.second.database));
+    return true;
+  });
   return expired;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -61,6 +62,10 @@ class OpenDatabases {
   // Those that have been unused for long enough, taken out of the table. Nothing once a stop is
   // requested. If it throws, the table is as it was.
   std::vector<std::shared_ptr<Database>> WaitForExpired(const std::stop_token& stop);
+  // The `count` that have been unused for long enough at `now`. If it throws, the table is as it
+  // was.
+  std::vector<std::shared_ptr<Database>> TakeExpired(TimePoint now, std::size_t count)
+      REQUIRES(lock_);
   void CloseExpired(const std::stop_token& stop);
   void PauseAfterFailure(const std::stop_token& stop);
 
