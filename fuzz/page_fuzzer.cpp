@@ -17,9 +17,9 @@ namespace {
 constexpr int kMaxGridPoints = 200;
 constexpr int kInterpolations = 4;
 
-class PagePoints final : public PointSource {
+class RecordPoints final : public PointSource {
  public:
-  explicit PagePoints(const Cracker& cracker) : cracker_(cracker) {}
+  explicit RecordPoints(const Cracker& cracker) : cracker_(cracker) {}
 
   HRESULT NextRaw(TracePoint* point) override {
     TraceValueRecord record;
@@ -39,14 +39,14 @@ class PagePoints final : public PointSource {
   Cracker cracker_;
 };
 
-void Resample(PagePoints points, std::uint64_t start, std::uint64_t end, QueryOptions options) {
+void Resample(RecordPoints points, std::uint64_t start, std::uint64_t end, QueryOptions options) {
   Resampler resampler(points, start, end, options);
   TracePoint point;
   for (int i = 0; i < kMaxGridPoints && resampler.NextResampled(&point) == S_OK; ++i) {
   }
 }
 
-void Summarize(PagePoints points, std::uint64_t start, std::uint64_t end, std::int64_t interval) {
+void Summarize(RecordPoints points, std::uint64_t start, std::uint64_t end, std::int64_t interval) {
   Summarizer summarizer(points, end, interval);
   if (Failed(summarizer.Start(start))) return;
   VarData statistics;
@@ -70,11 +70,13 @@ void Fuzz(ByteSpan input) {
   std::uint32_t tag = 0;
   cracker.countPoints();
   cracker.readLastValue(&flag, &tag);
-  PieceRangeEnd(end).PassOver(page);
+  for (const bool value_lost : {false, true}) {
+    PieceRangeEnd(end).PassOver(page, {.records = cracker, .value_lost = value_lost});
+  }
   // A query takes plain numbers in batches: it must see the records that one by one gives.
   Check(test::Exactly(test::InBatches(cracker)) == test::Exactly(test::OneByOne(cracker)));
 
-  PagePoints points(cracker);
+  RecordPoints points(cracker);
   Resample(points, start, end, {static_cast<double>(interval) / kTicksPerSecond, mode});
   if (interval > 0) Summarize(points, start, end, interval);
   for (TracePoint point; points.NextRaw(&point) == S_OK;) {
