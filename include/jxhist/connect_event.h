@@ -15,7 +15,7 @@ enum class ConnectEvent : std::uint32_t {
   /// An event logger or events object has asked for its connection.
   kEventsRequested = 0,
   /// The library is connecting to the named process, to learn which database holds its data. With
-  /// ZELTO_E_CONNECT_FAILED the name names no computer to ask.
+  /// ZELTO_E_CONNECT_FAILED the name gives no computer, or none that is an address.
   kOpeningRegistration = 3,
   /// The socket for that question exists. It need not be connected yet.
   kRegistrationOpened = 4,
