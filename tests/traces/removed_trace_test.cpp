@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "harness/editor_fixture.h"
 
@@ -104,6 +105,44 @@ TEST_P(RemovedTraceTest, ARequestForPointsThatLosesItsPagesFails) {
   for (const TraceReceiver::Answer& answer : receiver->answers()) Append(read, answer.points);
   EXPECT_EQ(receiver->answers().back().result, ZELTO_E_READ_FAILED);
   ExpectCutShort(read);
+}
+
+// Reads that hold the last page that their range needs when the trace goes, and that another read
+// of the trace then finds empty, finish as usual: one whose range lies within its first page, and
+// one that has gone on to the last page of its range.
+TEST_P(RemovedTraceTest, AQueryThatHasAllItsPagesFinishes) {
+  struct Case {
+    std::uint64_t start;
+    std::uint64_t end;
+    // How many points it takes before the trace goes.
+    std::size_t taken;
+  };
+  // The values of the first page, and of the first two.
+  constexpr std::size_t kInFirstPage = 300;
+  constexpr std::size_t kInTwoPages = 600;
+  constexpr std::size_t kIntoSecondPage = 500;
+  constexpr Case kCases[] = {{10, kInFirstPage * 10, 0},
+                             {10, kInFirstPage * 10, kReadBefore},
+                             {10, kInTwoPages * 10, kIntoSecondPage}};
+  const TestTrace trace = OpenTrace(kTrace);
+  std::vector<ComPtr<IZeltoTraceQuery>> queries(std::size(kCases));
+  std::vector<Points> read(std::size(kCases));
+  for (std::size_t i = 0; i < std::size(kCases); ++i) {
+    ASSERT_EQ(trace->CreateQuery(kCases[i].start, kCases[i].end, kTimeoutMs, queries[i].Put()),
+              S_OK);
+    read[i] = Take(*queries[i], kCases[i].taken);
+  }
+  ASSERT_EQ(Remove(), S_OK);
+  // This read loads the table anew, and finds it empty.
+  EXPECT_EQ(Read(trace), Points());
+
+  const Points all = Ramp();
+  for (std::size_t i = 0; i < std::size(kCases); ++i) {
+    SCOPED_TRACE(i);
+    Append(read[i], Drain(*queries[i]));
+    const auto count = static_cast<std::ptrdiff_t>(kCases[i].end / 10);
+    EXPECT_EQ(WithoutBreaks(read[i]), Points(all.begin(), all.begin() + count));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(, RemovedTraceTest, testing::ValuesIn(kRemovals),

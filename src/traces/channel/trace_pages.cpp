@@ -145,10 +145,22 @@ std::optional<PagePlace> TracePages::NextPage(const PagePlace& place, std::uint6
   return table_.NextPage(place, start, end);
 }
 
-std::optional<PagePlace> TracePages::NextMetablock(const PagePlace& place, std::uint64_t start,
-                                                   std::uint64_t end) const {
+std::optional<PagePlace> TracePages::PageAfter(const PagePlace& place, std::uint64_t start,
+                                               std::uint64_t end, bool by_metablock) const {
   const ScopedLock lock(lock_);
-  return table_.NextMetablock(place, start, end);
+  return TablePageAfter(place, start, end, by_metablock);
+}
+
+bool TracePages::NeedsPageAfter(const PagePlace& place, std::uint64_t start, std::uint64_t end,
+                                bool by_metablock) const {
+  const ScopedLock lock(lock_);
+  return TablePageAfter(place, start, end, by_metablock) || !table_.HasPage(place);
+}
+
+std::optional<PagePlace> TracePages::TablePageAfter(const PagePlace& place, std::uint64_t start,
+                                                    std::uint64_t end, bool by_metablock) const {
+  return by_metablock ? table_.NextMetablock(place, start, end)
+                      : table_.NextPage(place, start, end);
 }
 
 std::optional<PagePlace> TracePages::LastPage(std::uint64_t time) const {

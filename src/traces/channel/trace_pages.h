@@ -68,8 +68,13 @@ class TracePages {
   std::optional<PagePlace> FirstPage(std::uint64_t start) const;
   std::optional<PagePlace> NextPage(const PagePlace& place, std::uint64_t start,
                                     std::uint64_t end) const;
-  std::optional<PagePlace> NextMetablock(const PagePlace& place, std::uint64_t start,
-                                         std::uint64_t end) const;
+  // NextMetablock where `by_metablock`, else NextPage.
+  std::optional<PagePlace> PageAfter(const PagePlace& place, std::uint64_t start, std::uint64_t end,
+                                     bool by_metablock) const;
+  // Whether a walk that holds the page at `place` needs one after it: PageAfter finds one, or the
+  // table no longer lists `place`, so that what comes after it is not known.
+  bool NeedsPageAfter(const PagePlace& place, std::uint64_t start, std::uint64_t end,
+                      bool by_metablock) const;
   std::optional<PagePlace> LastPage(std::uint64_t time) const;
   std::optional<PagePlace> PreviousPage(const PagePlace& place, std::uint64_t time) const;
 
@@ -84,6 +89,9 @@ class TracePages {
 
   Epoch PresentEpoch() const;
   bool IsTrusted() const;
+  std::optional<PagePlace> TablePageAfter(const PagePlace& place, std::uint64_t start,
+                                          std::uint64_t end, bool by_metablock) const
+      REQUIRES(lock_);
 
   // S_FALSE if the table has to be loaded anew.
   HRESULT RequestUpdate() REQUIRES(request_turn_);

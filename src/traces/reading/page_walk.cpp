@@ -24,13 +24,11 @@ HRESULT PageWalk::NextQueryPage() {
 }
 
 HRESULT PageWalk::Advance() {
-  // An open page was the last of its MetaBlock. To go on to pages that have come since would miss
-  // what was added to this one.
-  std::optional<PagePlace> next = place_was_open_ ? pages_.NextMetablock(place_, start_, end_)
-                                                  : pages_.NextPage(place_, start_, end_);
+  std::optional<PagePlace> next = StepFromPlace();
   page_ = {};
   if (cancel_) return ZELTO_E_NO_MORE_DATA;
-  if (!next) return EndAfter(place_, ZELTO_E_NO_MORE_DATA);
+  // A walk that needed no further page has nothing to lose, whatever the table has let go of since.
+  if (!next) return needs_more_ ? EndAfter(place_, ZELTO_E_NO_MORE_DATA) : ZELTO_E_NO_MORE_DATA;
 
   const HRESULT result = NQPage(*next);
   if (result == ZELTO_E_BAD_REPLY || result == E_ABORT) return ZELTO_E_NO_MORE_DATA;
@@ -44,9 +42,14 @@ HRESULT PageWalk::Advance() {
   return S_OK;
 }
 
+std::optional<PagePlace> PageWalk::StepFromPlace() const {
+  return pages_.PageAfter(place_, start_, end_, place_was_open_);
+}
+
 void PageWalk::ArriveAt(const PagePlace& place) {
   place_ = place;
   place_was_open_ = page_.is_open();
+  needs_more_ = pages_.NeedsPageAfter(place_, start_, end_, place_was_open_);
   if (!page_.empty() && !place_was_open_) ahead_.Fill(place_, start_, end_);
 }
 

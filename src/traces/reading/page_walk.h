@@ -46,6 +46,10 @@ class PageWalk {
 
  private:
   HRESULT Advance();
+  // The page that the walk goes on to from `place_`, as the table now lists them. An open page was
+  // the last of its MetaBlock: to go on to pages that have come since would miss what was added to
+  // it, so the walk goes on to the next MetaBlock.
+  std::optional<PagePlace> StepFromPlace() const;
   // Takes the page at `place`, or else the first after it that the server supplies, and moves
   // `place` there. S_FALSE if that left one out, ZELTO_E_BAD_REPLY if there is none, E_ABORT after
   // a cancel, ZELTO_E_READ_FAILED if the trace has lost its pages.
@@ -56,6 +60,8 @@ class PageWalk {
   // as one that is deleted or renamed does, and ZELTO_E_READ_FAILED says that the rest of the
   // range is gone.
   HRESULT EndAfter(const PagePlace& place, HRESULT end) const;
+  // Moves the walk to `place`, whose page it holds, and notes whether the range needs a page after
+  // it: one that the range ends within, or the last that it needs, leaves the walk nothing to lose.
   void ArriveAt(const PagePlace& place);
 
   TracePages& pages_;
@@ -64,6 +70,8 @@ class PageWalk {
   std::uint64_t end_;
   PagePlace place_;
   bool place_was_open_ = false;
+  // Whether the range needed a page after `place_` when the walk came there.
+  bool needs_more_ = false;
   QueryPage page_;
   HRESULT status_ = ZELTO_E_NO_MORE_DATA;
   ReadAhead ahead_;
