@@ -127,12 +127,14 @@ TEST_F(LoggerRecoveryTest, ABlockingWriterDoesNotWaitForADeadServer) {
   EXPECT_EQ(Read(kTrace), Stored(1, next - 1));
 }
 
-// Its queue is full before its first flush, so it tries to send for itself, and cannot.
+// Its queue is full before its first flush, so it tries to send for itself, and cannot. The server
+// is out of reach from the first value on: the flush that a half-full queue asks for then cannot
+// open a page either, and leaves the queue full.
 TEST_F(LoggerRecoveryTest, ABlockingWriterMarksTheGapThatItLeavesInItsQueue) {
   TestLogger logger = OpenLogger(kTrace, {.blocking = true});
   const TestTrace trace = OpenTrace(kTrace);
-  Log(logger, Numbers(1, 501));
   proxy_.BeginOutage();
+  Log(logger, Numbers(1, 501));
   EXPECT_EQ(LogNumber(*logger.object, 502), ZELTO_E_DISCONNECTED);
   proxy_.EndOutage();
   ASSERT_TRUE(WaitUntil([&] { return IsConnected(trace); }));
