@@ -8,8 +8,10 @@
 namespace jxhist {
 namespace {
 
+// Two copies of one page may hold different bytes, if a walk made one its own, so pieces are kept
+// with the copy that holds them.
 bool IsSamePage(const QueryPage& a, const QueryPage& b) {
-  return a.metakey() == b.metakey() && a.index() == b.index();
+  return a.bytes().data() == b.bytes().data();
 }
 
 }  // namespace
