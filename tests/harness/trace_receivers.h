@@ -9,6 +9,7 @@
 
 #include "harness/recording_receiver.h"
 #include "harness/trace_points.h"
+#include "jxhist/com_ptr.h"
 #include "jxhist/implements.h"
 #include "jxhist/trace.h"
 #include "jxhist/trace_logger.h"
@@ -70,6 +71,19 @@ class TraceReceiver : public RecordingReceiver<IZeltoTraceReceiver> {
 
   mutable CriticalSection answers_lock_;
   std::vector<Answer> answers_ GUARDED_BY(answers_lock_);
+};
+
+// Keeps the enumerators unread, and runs the test's own code inside OnPoints.
+class KeepingReceiver : public TraceReceiver {
+ public:
+  void OnPoints(std::uint32_t id, HRESULT result, IZeltoTracePointEnumerator* points) override {
+    if (points == nullptr) return TraceReceiver::OnPoints(id, result, nullptr);
+    kept.emplace_back(points);
+    if (on_page) on_page(id);
+  }
+
+  std::function<void(std::uint32_t id)> on_page;
+  std::vector<ComPtr<IZeltoTracePointEnumerator>> kept;
 };
 
 }  // namespace jxhist::test

@@ -3,11 +3,13 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness/trace_fixture.h"
 #include "server/database_client.h"
 #include "support/ticks.h"
+#include "traces/joined_pieces.h"
 #include "traces/point_script.h"
 
 namespace jxhist::test {
@@ -40,9 +42,12 @@ class QueryTest : public TraceFixture {
     std::uint32_t first;
     std::uint32_t last;
     std::string records;
+    // Whether it goes on in the MetaBlock of the page before.
+    bool same_metablock = false;
   };
 
-  // Stores each page as the first of a MetaBlock, without the break that a logger writes first.
+  // Stores each page as the first of a MetaBlock, unless it says otherwise, without the break that
+  // a logger writes first.
   void StoreRaw(std::u16string_view trace, const std::vector<RawPage>& pages) const {
     DatabaseClient client(server_, "plant");
     const std::u16string name = Name(trace);
@@ -57,8 +62,8 @@ class QueryTest : public TraceFixture {
       const std::string information =
           U16(page.runs) + Time(page.first) + "0000" + Time(page.last) + "0403 0102030405060708";
       // A new page, or a new MetaBlock and its page.
-      commands +=
-          (commands.empty() ? "81 2200" : "01 81 2200") + Counted(information + page.records);
+      const bool new_metablock = !commands.empty() && !page.same_metablock;
+      commands += (new_metablock ? "01 81 2200" : "81 2200") + Counted(information + page.records);
     }
     ASSERT_EQ(client.Ask(0x1B, handle + commands + kNoTail), kOk);
   }
@@ -154,31 +159,49 @@ TEST_F(QueryTest, ValueWithAMissingPieceIsABreak) {
   EXPECT_EQ(Read(u"t"), (Points{Break(10), Break(10), Break(10), LongBytes(2, 20)}));
 }
 
-// The server has no page after the last of a MetaBlock, which here ends in the first of two pieces.
-TEST_F(QueryTest, AValueThatItsMetablockCutsShortIsABreak) {
-  StoreRaw(u"t", {// 1 at 10, then piece 1 of 2 of a value of bytes at 15.
-                  {2, 10, 15,
-                   "58 00 04 0100 1700" + Time(10) + "000000000000F03F" + "72 00 04 0100 1800" +
-                       Time(15) + "0100 0200 0300 AABBCC"},
-                  // 3 at 40.
-                  {1, 40, 40, "58 00 04 0100 1700" + Time(40) + "0000000000000840"}});
-  const TestTrace trace = OpenTrace(u"t");
-  EXPECT_EQ(Read(trace), (Points{Number(1, 10), Break(15), Break(40), Number(3, 40)}));
-  EXPECT_EQ(Read(trace, 0, 12), (Points{Number(1, 10), Break(15)}));
+// A value of bytes at 15 has two pieces, of which the server can supply only the first: its
+// MetaBlock ends after it, or the page of the second fails. A read request agrees with the query.
+TEST_F(QueryTest, AValueWithoutItsLastPieceIsABreak) {
+  // 1 at 10, then piece 1 of 2.
+  const std::string first_page = "58 00 04 0100 1700" + Time(10) + "000000000000F03F" +
+                                 "72 00 04 0100 1800" + Time(15) + "0100 0200 0300 AABBCC";
+  const RawPage second_piece{1, 15, 15, "72 00 04 0100 1800" + Time(15) + "0200 0200 0300 DDEEFF",
+                             true};
+  // 3 at 40, in the next MetaBlock.
+  const RawPage next_metablock{1, 40, 40, "58 00 04 0100 1700" + Time(40) + "0000000000000840"};
+  struct Row {
+    std::u16string_view name;
+    std::vector<RawPage> pages;
+    bool second_page_fails;
+  };
+  const Row rows[] = {
+      {u"cut", {{2, 10, 15, first_page}, next_metablock}, false},
+      {u"failed", {{2, 10, 15, first_page}, second_piece, next_metablock}, true},
+  };
+  // Of the first MetaBlock. u32 database | u32 trace | u32 metakey | u32 index
+  const Match second_page([](const Message& request) {
+    return Match(RequestCode::kGetPage)(request) && request.body()[12] == 1;
+  });
+  for (const Row& row : rows) {
+    StoreRaw(row.name, row.pages);
+    if (row.second_page_fails) proxy_.Fail(second_page.Always(), E_FAIL);
+    const ComPtr<KeepingReceiver> receiver = MakeCom<KeepingReceiver>();
+    const TestTrace trace = OpenTrace(row.name, ComPtr<TraceReceiver>(receiver.get()));
+    ASSERT_EQ(Read(trace), (Points{Number(1, 10), Break(15), Break(40), Number(3, 40)}));
+    ASSERT_EQ(Read(trace, 0, 12), (Points{Number(1, 10), Break(15)}));
 
-  // A read request gives the pieces as they are, and looks for the rest of a value past its end.
-  std::uint32_t id = 0;
-  ASSERT_EQ(trace->RequestPoints(0, 12, &id), S_OK);
-  ASSERT_TRUE(trace.receiver->WaitForAnswers());
-  Points delivered;
-  for (const TraceReceiver::Answer& answer : trace.receiver->answers()) {
-    delivered.insert(delivered.end(), answer.points.begin(), answer.points.end());
+    const std::pair<std::uint64_t, std::uint64_t> ranges[] = {{0, 0},   {0, 12}, {12, 12}, {15, 15},
+                                                              {15, 12}, {12, 0}, {20, 0}};
+    for (const auto& [start, end] : ranges) {
+      const auto answered = std::ssize(receiver->answers());
+      std::uint32_t id = 0;
+      ASSERT_EQ(trace->RequestPoints(start, end, &id), S_OK);
+      ASSERT_TRUE(receiver->WaitForAnswers(answered + 1));
+      EXPECT_EQ(receiver->answers().back().result, S_OK) << start << " to " << end;
+      EXPECT_EQ(WithPiecesJoined(std::exchange(receiver->kept, {})), Read(trace, start, end))
+          << std::string(row.name.begin(), row.name.end()) << " " << start << " to " << end;
+    }
   }
-  const std::uint8_t first_piece[] = {0xAA, 0xBB, 0xCC};
-  Point piece{.time = 15};
-  piece.value.SetRaw(first_piece, sizeof first_piece);
-  EXPECT_EQ(delivered, (Points{Number(1, 10), piece}));
-  EXPECT_EQ(trace.receiver->answers().back().result, S_OK);
 }
 
 TEST_F(QueryTest, MarkRepeatsTheValueThatStillHolds) {

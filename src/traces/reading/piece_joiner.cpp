@@ -83,8 +83,12 @@ HRESULT PieceJoiner::EarlierPieces(const QueryPage& page, const TraceValueRecord
                                    std::vector<PlacedPiece>* pieces) const {
   pieces->clear();
   const HRESULT result = Gather(page, piece, Direction::kEarlier, pieces);
+  if (result != S_OK) {
+    pieces->clear();
+    return result;
+  }
   std::ranges::reverse(*pieces);
-  return result;
+  return S_OK;
 }
 
 HRESULT PieceJoiner::HeldPieces(const QueryPage& page, const TraceValueRecord& mark,

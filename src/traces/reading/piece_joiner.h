@@ -22,9 +22,10 @@ struct PlacedPiece {
 // Puts text and byte values together. It fetches neighbouring pages itself, because the pieces of a
 // range's first and last value reach beyond the pages of the range.
 //
-// Each call returns S_FALSE and stores nothing if there is no whole value, ZELTO_E_DISCONNECTED if
-// the connection is lost, ZELTO_E_READ_FAILED if the server no longer has a page that it needs,
-// ZELTO_E_NO_MORE_DATA if it needs a further page after a cancel, and E_OUTOFMEMORY.
+// Each call stores its result only when it returns S_OK. It returns S_FALSE if there is no whole
+// value, ZELTO_E_DISCONNECTED if the connection is lost, ZELTO_E_READ_FAILED if the server no
+// longer has a page that it needs, ZELTO_E_NO_MORE_DATA if it needs a further page after a cancel,
+// and E_OUTOFMEMORY. Where it replaces pieces, it leaves none after any other result.
 class PieceJoiner {
  public:
   PieceJoiner(TracePages& pages, const std::atomic<bool>& cancel)

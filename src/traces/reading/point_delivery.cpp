@@ -8,8 +8,10 @@
 namespace jxhist {
 namespace {
 
+// Two copies of one page may hold different bytes, if a walk made one its own, so pieces are kept
+// with the copy that holds them.
 bool IsSamePage(const QueryPage& a, const QueryPage& b) {
-  return a.metakey() == b.metakey() && a.index() == b.index();
+  return a.bytes().data() == b.bytes().data();
 }
 
 }  // namespace
@@ -37,22 +39,33 @@ HRESULT PointDelivery::DeliverRange() {
   range_end_ = PieceRangeEnd(end_);
 
   HRESULT result = S_OK;
+  QueryPage last_page;
   for (bool enters_range = true; Succeeded(result) && IsWanted(); enters_range = false) {
-    result = DeliverWalkPage(walk.page(), enters_range);
-    if (Succeeded(result)) result = DeliverAwaitedPieces(walk.page());
+    last_page = walk.page();
+    result = DeliverWalkPage(last_page, enters_range);
+    if (Succeeded(result)) result = DeliverAwaitedPieces(last_page);
     if (Succeeded(result) && IsWanted()) result = walk.NextQueryPage();
   }
-  return result == ZELTO_E_NO_MORE_DATA ? S_OK : result;
+  if (result != ZELTO_E_NO_MORE_DATA) return result;
+  // No page is left to complete the last value.
+  CutOpenValue(last_page);
+  return S_OK;
 }
 
 HRESULT PointDelivery::DeliverWalkPage(const QueryPage& page, bool enters_range) {
-  range_end_.EnterPage(page.metakey());
+  const std::optional<TraceValueRecord> open_piece = range_end_.open_piece();
+  const bool enters_metablock = range_end_.EnterPage(page.metakey());
   PagePoints points{.leading_break = page.follows_gap()};
   // The walk enters a MetaBlock at the start, and a page after a gap at its first record.
   std::vector<PlacedPiece> earlier;
   if (enters_range || page.follows_gap()) {
     const HRESULT result = FindEarlierPieces(page, &earlier, &points.value_lost);
     if (Failed(result)) return result;
+  }
+  // The value that the page before left open does not go on in another MetaBlock, nor after a gap
+  // unless its pieces come again after the break that the gap brings.
+  if (open_piece && (enters_metablock || (page.follows_gap() && earlier.empty()))) {
+    GiveBreak(page, *open_piece);
   }
 
   points.value_goes_on = !earlier.empty();
@@ -100,13 +113,30 @@ std::optional<TraceValueRecord> PointDelivery::ValueGoingOn(const QueryPage& pag
 }
 
 HRESULT PointDelivery::DeliverAwaitedPieces(QueryPage page) {
+  if (!range_end_.AwaitsPiece()) return S_OK;
   while (range_end_.AwaitsPiece() && !page.is_open() && IsWanted()) {
-    const HRESULT result = pages_.GetPage(page.metakey(), page.index() + 1, &page);
+    QueryPage next;
+    const HRESULT result = pages_.GetPage(page.metakey(), page.index() + 1, &next);
     if (StopsReading(result)) return result;
-    if (Failed(result) || page.empty()) break;
+    if (Failed(result) || next.empty()) break;
+    page = std::move(next);
     DeliverPage(page, {});
   }
+  // The MetaBlock has no further piece of the value, or none that the server supplies.
+  CutOpenValue(page);
   return S_OK;
+}
+
+void PointDelivery::CutOpenValue(const QueryPage& page) {
+  if (const std::optional<TraceValueRecord> open_piece = range_end_.open_piece()) {
+    GiveBreak(page, *open_piece);
+  }
+}
+
+void PointDelivery::GiveBreak(const QueryPage& page, TraceValueRecord piece) {
+  range_end_.CloseValue();
+  piece.kind = TraceValueKind::kBreak;
+  Give(page, {.earlier = {piece}});
 }
 
 void PointDelivery::DeliverPage(const QueryPage& page, PagePoints points) {

@@ -35,6 +35,10 @@ class PointDelivery {
   std::optional<TraceValueRecord> ValueGoingOn(const QueryPage& page) const;
   // The walk turns away after the first record past the end, although its value may go on.
   HRESULT DeliverAwaitedPieces(QueryPage page);
+  // A value whose later pieces cannot be had is a break, as a query makes it, at its time.
+  void CutOpenValue(const QueryPage& page);
+  // Gives that break after the pieces of the value of `piece`, in an enumerator of its own.
+  void GiveBreak(const QueryPage& page, TraceValueRecord piece);
   // Gives `points` with the page's records of the range.
   void DeliverPage(const QueryPage& page, PagePoints points);
   void Give(const QueryPage& page, PagePoints points);

@@ -54,8 +54,11 @@ bool PieceRangeEnd::Admit(const TraceValueRecord& record) {
   if (record.IsPiece() && !pieces_.Continues(record)) value_lost_ = false;
   if (!range_end_.Admit(record.time) && !is_awaited) return false;
   if (record.IsPiece() && value_lost_) return false;
-  if (record.IsPiece() && record.time > end_ && record.piece.number < record.piece.count) {
-    awaited_piece_ = record.piece.number + 1;
+  open_piece_.reset();
+  if (record.IsPiece() && record.piece.number < record.piece.count) {
+    open_piece_ = record;
+    open_piece_->piece.bytes = {};
+    if (record.time > end_) awaited_piece_ = record.piece.number + 1;
   }
   return true;
 }

@@ -27,13 +27,14 @@ class PieceRangeEnd {
   PieceRangeEnd() = default;
   explicit PieceRangeEnd(std::uint64_t end) : end_(end), range_end_(end) {}
 
-  // See RangeEnd. A value's pieces do not go on in another MetaBlock.
-  void EnterPage(std::uint32_t metakey) {
-    if (range_end_.EnterPage(metakey)) {
-      awaited_piece_.reset();
-      pieces_ = {};
-      value_lost_ = false;
-    }
+  // See RangeEnd; true if `metakey` begins another MetaBlock. A value's pieces do not go on there.
+  bool EnterPage(std::uint32_t metakey) {
+    if (!range_end_.EnterPage(metakey)) return false;
+    awaited_piece_.reset();
+    open_piece_.reset();
+    pieces_ = {};
+    value_lost_ = false;
+    return true;
   }
   bool Admit(const TraceValueRecord& record);
   // The value of the piece admitted last cannot be had whole, and that piece stood for all of it.
@@ -41,7 +42,13 @@ class PieceRangeEnd {
   void LoseValue() {
     value_lost_ = true;
     awaited_piece_.reset();
+    open_piece_.reset();
   }
+  // The record admitted last, without its bytes, if it is a piece that its value's later pieces
+  // have yet to follow.
+  const std::optional<TraceValueRecord>& open_piece() const { return open_piece_; }
+  // A break has been given for the value of the open piece, which no piece completes now.
+  void CloseValue() { open_piece_.reset(); }
   // Goes on as if it had been asked about all the records that a PointEnum gives of `page`.
   void PassOver(ByteSpan page, PagePoints points);
   // Whether pieces of a value past the end are still to come.
@@ -51,6 +58,7 @@ class PieceRangeEnd {
   std::uint64_t end_ = 0;
   RangeEnd range_end_;
   std::optional<std::uint16_t> awaited_piece_;
+  std::optional<TraceValueRecord> open_piece_;
   PieceTrail pieces_;
   // Whether the value of the latest piece was lost.
   bool value_lost_ = false;

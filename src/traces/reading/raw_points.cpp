@@ -46,6 +46,11 @@ HRESULT RawPoints::ValueOfOther(const TraceValueRecord& record, VarData* value) 
 }
 
 HRESULT RawPoints::ValueOfPiece(const TraceValueRecord& piece, VarData* value) {
+  // A value's pieces do not go on in another MetaBlock.
+  if (const std::uint32_t metakey = records_.page().metakey(); metakey != pieces_metakey_) {
+    pieces_ = {};
+    pieces_metakey_ = metakey;
+  }
   // The whole value was given when the first of its pieces came by.
   if (pieces_.Continues(piece)) return S_FALSE;
   mark_value_.Clear();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "traces/reading/piece_joiner.h"
 #include "traces/reading/piece_trail.h"
@@ -42,8 +43,10 @@ class RawPoints final : public PointSource {
   TraceValueRecord record_;
   // Whether that record has yet to be made into a point.
   bool record_waits_ = false;
-  // The pieces read so far. Where one goes on with a value, that value was given already.
+  // The pieces read so far in the MetaBlock below. Where one goes on with a value, that value was
+  // given already.
   PieceTrail pieces_;
+  std::optional<std::uint32_t> pieces_metakey_;
   // The text or bytes of the latest point; empty if it had none.
   VarData mark_value_;
 };
