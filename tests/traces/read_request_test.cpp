@@ -182,6 +182,8 @@ TEST_F(ReadRequestTest, AValueInForceThatCannotBeHadWholeIsABreak) {
   EXPECT_EQ(WithPiecesJoined(Ask(kTime + 1, kTime + 50)), forward);
   EXPECT_EQ(Read(trace_, kTime + 50, kTime - 100), Points{Break(kTime)});
   EXPECT_EQ(WithPiecesJoined(Ask(kTime + 50, kTime - 100)), Points{Break(kTime)});
+  // A walk from the beginning meets the text's first piece, then a gap, then its last piece.
+  EXPECT_EQ(WithPiecesJoined(Ask(0, 0)), Read(trace_, 0, 0));
 }
 
 // The page of the text's second piece fails once, so the walk passes over it.

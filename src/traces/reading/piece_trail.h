@@ -12,6 +12,8 @@ bool MayShareValue(const TraceValueRecord& a, const TraceValueRecord& b);
 // other, so one goes on with that value if it may share it and has a higher number.
 class PieceTrail {
  public:
+  // Whether `piece` may be a later piece of the value of `earlier`.
+  static bool GoesOn(const TraceValueRecord& earlier, const TraceValueRecord& piece);
   // Whether `piece` goes on with the value of the piece before it, whose place it then takes.
   bool Continues(const TraceValueRecord& piece);
 

@@ -58,14 +58,22 @@ HRESULT PointDelivery::DeliverWalkPage(const QueryPage& page, bool enters_range)
   PagePoints points{.leading_break = page.follows_gap()};
   // The walk enters a MetaBlock at the start, and a page after a gap at its first record.
   std::vector<PlacedPiece> earlier;
+  std::optional<TraceValueRecord> lost;
   if (enters_range || page.follows_gap()) {
-    const HRESULT result = FindEarlierPieces(page, &earlier, &points.value_lost);
+    const HRESULT result = FindEarlierPieces(page, &earlier, &lost);
     if (Failed(result)) return result;
   }
+  points.value_lost = lost.has_value();
   // The value that the page before left open does not go on in another MetaBlock, nor after a gap
   // unless its pieces come again after the break that the gap brings.
   if (open_piece && (enters_metablock || (page.follows_gap() && earlier.empty()))) {
     GiveBreak(page, *open_piece);
+    // That break stands for the value already, so the pieces of it that this page brings are only
+    // left out.
+    if (!enters_metablock && lost && PieceTrail::GoesOn(*open_piece, *lost)) {
+      points.value_lost = false;
+      range_end_.LoseValue();
+    }
   }
 
   points.value_goes_on = !earlier.empty();
@@ -87,7 +95,7 @@ HRESULT PointDelivery::DeliverWalkPage(const QueryPage& page, bool enters_range)
 }
 
 HRESULT PointDelivery::FindEarlierPieces(const QueryPage& page, std::vector<PlacedPiece>* pieces,
-                                         bool* value_lost) const {
+                                         std::optional<TraceValueRecord>* lost) const {
   const std::optional<TraceValueRecord> first = ValueGoingOn(page);
   if (!first) return S_OK;
   const bool is_mark = first->kind == TraceValueKind::kMark;
@@ -96,7 +104,7 @@ HRESULT PointDelivery::FindEarlierPieces(const QueryPage& page, std::vector<Plac
   if (result != S_FALSE) return result;
   pieces->clear();
   // A query makes a break of such a piece, and passes over such a mark.
-  *value_lost = !is_mark;
+  if (!is_mark) *lost = first;
   return S_OK;
 }
 

@@ -27,9 +27,10 @@ class PointDelivery {
   // Where the walk enters the range, the value in force at the start may have begun before the
   // page's records of the range: at a later piece, with the pieces before it; at a mark, with the
   // value that it holds. Those pieces, found as a query finds them, go first. A piece whose value
-  // cannot be had whole stands as a break, and a mark whose value cannot be found stands alone.
+  // cannot be had whole stands as a break, and is stored in `lost`; a mark whose value cannot be
+  // found stands alone.
   HRESULT FindEarlierPieces(const QueryPage& page, std::vector<PlacedPiece>* pieces,
-                            bool* value_lost) const;
+                            std::optional<TraceValueRecord>* lost) const;
   // The first record other than a break that the page gives from the start, if it goes on with a
   // value that began before it: a later piece, or a mark.
   std::optional<TraceValueRecord> ValueGoingOn(const QueryPage& page) const;
